@@ -1,0 +1,29 @@
+# Two commands on a fresh Debian 12 machine:
+#   make run    install what is missing, build, and run the main job
+#   make test   install what is missing, build, and run every test
+BUILD ?= build
+JOBS ?= 2
+
+.PHONY: deps build run test bench fuzz clean
+
+deps:
+	bash scripts/install-deps.sh
+
+build: deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/apps/kestrova-cli/kestrova-cli dump data/sample/098Ru.ens
+
+test: deps
+	bash scripts/test-all.sh
+
+bench: build
+	./$(BUILD)/bench/kestrova_bench
+
+fuzz: deps
+	bash scripts/fuzz.sh 60
+
+clean:
+	rm -rf $(BUILD) build-asan build-fuzz

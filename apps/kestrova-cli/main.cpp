@@ -1,0 +1,91 @@
+// kestrova-cli: the batch front end of the viewer.
+
+#include <cstdio>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "check.hpp"
+#include "common/diagnostics.hpp"
+#include "dump_json.hpp"
+#include "ensdf/dataset_index.hpp"
+
+using namespace kestrova;
+
+namespace {
+
+class StderrSink final : public DiagnosticSink {
+public:
+    using DiagnosticSink::report;
+    explicit StderrSink(std::string file) : file_(std::move(file)) {}
+    void report(const Diagnostic& d) override {
+        std::string text = d.text;
+        for (auto& ch : text) if (ch == '\r' || ch == '\n') ch = ' ';
+        std::fprintf(stderr, "%s:%ld: %s: %s\n", file_.c_str(), d.line, d.caption.c_str(), text.c_str());
+    }
+private:
+    std::string file_;
+};
+
+bool load(const std::string& path, std::string& text, std::vector<ensdf::DS>& index) {
+    std::string error;
+    if (!ensdf::read_file(path, text, error)) {
+        std::fprintf(stderr, "kestrova-cli: %s\n", error.c_str());
+        return false;
+    }
+    index = ensdf::scan_datasets(text);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    CLI::App app{"Kestrova batch tool: read ENSDF files and report"};
+    app.require_subcommand(1);
+
+    std::string file;
+    auto* datasets = app.add_subcommand("datasets", "List the data sets of an ENSDF or .enx file as JSON");
+    datasets->add_option("FILE", file, "ENSDF file")->required();
+
+    std::size_t ds_index = 0;
+    auto* dump = app.add_subcommand("dump", "Print one parsed data set as JSON");
+    dump->add_option("FILE", file, "ENSDF file")->required();
+    dump->add_option("--ds", ds_index, "index of the data set (see 'datasets')");
+
+    cli::CheckOptions check_options;
+    auto* check = app.add_subcommand("check", "Read every data set of files and directories and report");
+    check->add_option("PATH", check_options.paths, "files, or directories whose regular files are read")->required();
+    check->add_flag("--json", check_options.json, "print one JSON object");
+    check->add_option("--jobs", check_options.jobs, "threads (default: every core)");
+
+    CLI11_PARSE(app, argc, argv);
+
+    if (*datasets) {
+        std::string text;
+        std::vector<ensdf::DS> index;
+        if (!load(file, text, index)) return 2;
+        cli::print_json(cli::datasets_json(index));
+        return 0;
+    }
+    if (*dump) {
+        std::string text;
+        std::vector<ensdf::DS> index;
+        if (!load(file, text, index)) return 2;
+        if (index.empty()) {
+            std::fprintf(stderr, "kestrova-cli: %s: This data set does not contain levels or gammas.\n", file.c_str());
+            return 1;
+        }
+        if (ds_index >= index.size()) {
+            std::fprintf(stderr, "kestrova-cli: %s has %zu data sets; --ds must be below that\n", file.c_str(),
+                         index.size());
+            return 1;
+        }
+        StderrSink sink(file);
+        auto e = ensdf::parse_dataset(text, index, ds_index, false, &sink);
+        if (!e) return 1;
+        cli::print_json(cli::ensdf_json(*e));
+        return 0;
+    }
+    if (*check) return cli::run_check(check_options);
+    return 0;
+}

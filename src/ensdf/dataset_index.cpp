@@ -1,0 +1,164 @@
+#include "ensdf/dataset_index.hpp"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ensdf/card.hpp"
+#include "ensdf/elements.hpp"
+
+namespace kestrova::ensdf {
+
+namespace {
+
+bool blank_line(std::string_view line) {
+    const std::size_t n = line.size() < 80 ? line.size() : 80;
+    for (std::size_t i = 0; i < n; ++i)
+        if (line[i] != ' ') return false;
+    return true;
+}
+
+char col(std::string_view line, int n) {
+    return static_cast<std::size_t>(n) <= line.size() ? line[static_cast<std::size_t>(n - 1)] : ' ';
+}
+
+bool id_record(std::string_view line) {
+    return col(line, 6) == ' ' && col(line, 7) == ' ' && col(line, 8) == ' ' && !blank_line(line);
+}
+
+}  // namespace
+
+std::vector<DS> scan_datasets(std::string_view text) {
+    std::vector<DS> out;
+    LineCursor cur(text);
+    std::string_view line;
+    std::size_t line_start = 0;
+    auto advance = [&]() {
+        line_start = cur.position();
+        return cur.next(line);
+    };
+    bool have = advance();
+    while (have) {
+        // A block starts here.
+        const Card first(line);
+        const int A = mass_number(first.raw(1, 3));
+        const char sym[2] = {first.col(4), Card::lower(first.col(5))};
+        const int Z = A > 0 ? element_z(std::string_view(sym, 2), A) : -1;
+        if (A > 0 && Z >= 0) {
+            // Documentation records before the identification record.
+            while (have && (col(line, 7) == 'D' || col(line, 7) == 'd')) have = advance();
+            const std::size_t block = line_start;
+            const long block_line = cur.lines_read();
+            while (have && id_record(line)) {
+                const Card c(line);
+                DS ds;
+                ds.dsid = std::string(c.field(10, 39));
+                ds.A = A;
+                ds.Z = Z;
+                ds.symbol = std::string(sym, 2);
+                ds.letter = c.col(9) == '*' ? ' ' : c.col(9);
+                ds.offset = block;
+                ds.line = block_line;
+                out.push_back(std::move(ds));
+                have = advance();
+            }
+        }
+        while (have && !blank_line(line)) have = advance();
+        have = advance();  // past the blank line: the next block
+    }
+    return out;
+}
+
+SeparationEnergies separation_energies_at(std::string_view text, std::uint64_t offset) {
+    SeparationEnergies out;
+    if (offset >= text.size()) return out;
+    LineCursor cur(text.substr(offset));
+    std::string_view line;
+    bool first = true;
+    while (cur.next(line)) {
+        if (blank_line(line)) break;
+        if (first) {
+            first = false;
+            continue;
+        }
+        const Card c(line);
+        const char c6 = c.col(6);
+        const bool primary = (c6 == ' ' || (c6 == '1' && c.col(10) != '$'));
+        if (primary && c.col(7) == ' ' && c.ucol(8) == 'Q') {
+            auto value = [](std::string_view f) -> std::optional<float> {
+                if (f.empty() || !is_digit(f[0])) return std::nullopt;
+                char buf[16];
+                const std::size_t n = f.size() < 15 ? f.size() : 15;
+                std::memcpy(buf, f.data(), n);
+                buf[n] = 0;
+                char* end = nullptr;
+                const double v = std::strtod(buf, &end);
+                if (end == buf) return std::nullopt;
+                return static_cast<float>(v);
+            };
+            out.sn = value(c.field(22, 29));
+            out.sp = value(c.field(32, 39));
+        }
+    }
+    return out;
+}
+
+SeparationEnergies adopted_separation_energies(std::string_view text, const std::vector<DS>& index,
+                                               std::size_t ds) {
+    if (ds >= index.size()) return {};
+    const DS& me = index[ds];
+    for (const DS& other : index) {
+        if (other.A == me.A && other.symbol == me.symbol && other.dsid.rfind("ADOPTED LEVELS", 0) == 0)
+            return separation_energies_at(text, other.offset);
+    }
+    return {};
+}
+
+std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds,
+                                     bool quiet, DiagnosticSink* sink) {
+    if (ds >= index.size() || index[ds].offset > text.size()) return nullptr;
+    EnsdfOptions o;
+    o.quiet = quiet;
+    o.sink = sink;
+    o.first_line = index[ds].line;
+    o.separation = adopted_separation_energies(text, index, ds);
+    return std::make_unique<Ensdf>(text.substr(index[ds].offset), index[ds].letter, o);
+}
+
+bool read_file(const std::string& path, std::string& content, std::string& error) {
+    content.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = "Cannot open \"" + path + "\": " + std::strerror(errno);
+        return false;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = "\"" + path + "\" is not a regular file";
+        ::close(fd);
+        return false;
+    }
+    content.resize(static_cast<std::size_t>(st.st_size));
+    std::size_t got = 0;
+    while (true) {
+        if (got == content.size()) content.resize(content.size() + 65536);
+        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error = "Cannot read \"" + path + "\": " + std::strerror(errno);
+            ::close(fd);
+            content.clear();
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    content.resize(got);
+    ::close(fd);
+    return true;
+}
+
+}  // namespace kestrova::ensdf

@@ -1,0 +1,47 @@
+#pragma once
+// The data sets of one file: scanning a file into index entries.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/diagnostics.hpp"
+#include "ensdf/ensdf.hpp"
+
+namespace kestrova::ensdf {
+
+// Index entry of one data set of a file.
+struct DS {
+    std::string dsid;       // identification record columns 10-39, trimmed
+    int A = 0;
+    int Z = -1;
+    std::string symbol;     // two characters: column 4 and column 5 in lower case
+    char letter = ' ';      // column 9 ("*" stored as a blank)
+    std::uint64_t offset = 0;  // start of the block holding the identification record
+    long line = 1;          // line number of that position, counted from 1
+    std::unique_ptr<Ensdf> ensdf;  // parsed on first use
+};
+
+// Scans a file's text into index entries, one per identification record of a
+// nuclide (A > 0 and a known element).
+std::vector<DS> scan_datasets(std::string_view text);
+
+// Separation energies from the Q record of the data set that starts at
+// `offset` (an adopted data set), when given there as numbers.
+SeparationEnergies separation_energies_at(std::string_view text, std::uint64_t offset);
+
+// Separation energies for data set `index` of a file: from the file's
+// ADOPTED LEVELS data set of the same nuclide.
+SeparationEnergies adopted_separation_energies(std::string_view text, const std::vector<DS>& index,
+                                               std::size_t ds);
+
+// Parses data set `ds` of a file's text, with the file's separation energies.
+std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds,
+                                     bool quiet, DiagnosticSink* sink);
+
+// Reads a whole file. False, with a message in `error`, when it cannot be read.
+bool read_file(const std::string& path, std::string& content, std::string& error);
+
+}  // namespace kestrova::ensdf

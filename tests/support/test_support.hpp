@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers for tests: card lines built column by column, and the path
+// of the shared real data beside the repository.
+
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+#include <utility>
+
+namespace kestrova::test {
+
+// A card of 80 columns with each text placed at its 1-based column.
+inline std::string card(std::initializer_list<std::pair<int, std::string>> pieces) {
+    std::string line(80, ' ');
+    for (const auto& [col, text] : pieces)
+        for (std::size_t i = 0; i < text.size() && col - 1 + i < 80; ++i) line[col - 1 + i] = text[i];
+    return line;
+}
+
+// Lines joined with line feeds, with a final line feed.
+inline std::string lines(std::initializer_list<std::string> ls) {
+    std::string out;
+    for (const auto& l : ls) {
+        out += l;
+        out += '\n';
+    }
+    return out;
+}
+
+// ../shared/data beside the repository.
+inline std::filesystem::path shared_data() {
+    return std::filesystem::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data";
+}
+
+}  // namespace kestrova::test
