@@ -78,8 +78,9 @@ void ReadScanAndParse(benchmark::State& state) {
             read_file(f, text, error);
             bytes += static_cast<std::int64_t>(text.size());
             const auto index = scan_datasets(text);
+            const auto separation = separation_table(text, index);
             for (std::size_t i = 0; i < index.size(); ++i) {
-                auto e = parse_dataset(text, index, i, true, nullptr);
+                auto e = parse_dataset(text, index[i], separation[i], true, nullptr);
                 levels += e->nLevel();
             }
         }

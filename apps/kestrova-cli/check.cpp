@@ -54,10 +54,11 @@ void check_file(FileResult& r) {
     r.opened = true;
     r.bytes = text.size();
     const std::vector<DS> index = scan_datasets(text);
+    const auto separation = separation_table(text, index);
     FileSink sink(r.diagnostics);
     for (std::size_t i = 0; i < index.size(); ++i) {
         const std::size_t before = r.diagnostics.size();
-        std::unique_ptr<Ensdf> e = parse_dataset(text, index, i, false, &sink);
+        std::unique_ptr<Ensdf> e = parse_dataset(text, index[i], separation[i], false, &sink);
         Counts& c = r.counts;
         ++c.datasets;
         if (!e) {
@@ -75,12 +76,7 @@ void check_file(FileResult& r) {
         bool position_error = false;
         for (std::size_t k = before; k < r.diagnostics.size(); ++k)
             if (r.diagnostics[k].caption == "Kestrova error in Ensdf:Ensdf()") position_error = true;
-        if (position_error || (e->nLevel() == 0 && e->nGamma() == 0 && e->nDecay() == 0)) {
-            ++c.unusable;
-            r.diagnostics.push_back(Diagnostic{"No level or gamma data",
-                                               "This data set does not contain levels or gammas.",
-                                               Severity::Information, index[i].line});
-        }
+        if (position_error) ++c.unusable;
     }
 }
 

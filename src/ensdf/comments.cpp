@@ -148,6 +148,8 @@ std::string_view decay_type_name(int decay_type) {
 Comm comment_from_card(std::string_view card, int indx) {
     const Card80 k(card);
     Comm m;
+    m.isym.reserve(kMaxSymbols);
+    m.falg.reserve(kMaxSymbols);
     m.c = upper(k.col(7));
     m.rtype = upper(k.col(8));
     m.psym = upper(k.col(9));
@@ -287,16 +289,19 @@ void collect_footnote_markers(const std::vector<const Comm*>& comments, char rty
         // A marker needs a footnote to point at, and its key has three
         // hexadecimal digits.
         if (c->footnote == 0 || index > 0xfff) continue;
-        char marker[8];
-        std::snprintf(marker, sizeof marker, "%c%3x%c", 4, static_cast<unsigned>(index), c->footnote);
+        char marker[8] = {};
         const std::size_t n = std::min(c->isym.size(), c->falg.size());
         for (std::size_t i = 0; i < n; ++i) {
             if (c->falg[i] != flag) continue;
             int q = c->isym[i];
             if (q == kQ_BAND) continue;
             if (q == kQ_E && decay) q = kQ_ED;
-            for (std::size_t col = 0; col < ncol; ++col)
-                if (columns[col] == q) cells[col].append(marker, 5);
+            for (std::size_t col = 0; col < ncol; ++col) {
+                if (columns[col] != q) continue;
+                if (marker[0] == 0)
+                    std::snprintf(marker, sizeof marker, "%c%3x%c", 4, static_cast<unsigned>(index), c->footnote);
+                cells[col].append(marker, 5);
+            }
         }
     }
 }

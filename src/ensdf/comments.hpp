@@ -12,14 +12,21 @@ namespace kestrova::ensdf {
 // `card` is one card padded to exactly 80 columns (column n is card[n-1]).
 
 // Builds a comment from a comment record; `indx` is the record it belongs to.
+// With a record type in column 8, a symbol list starts at column 10: keywords
+// with optional flags ("E(A)", "E(A,B)", "E(AB)"), separated by commas, ended
+// by "$" (blanks may stand before the "$" and after a comma). The text follows
+// the "$"; without a "$" it starts at column 20 (or after a list reaching
+// further); with no symbols at column 10. A "$" at column 10 is an empty list.
+// The text is compacted, except for tabular ("T") comments.
 Comm comment_from_card(std::string_view card, int indx);
 
 // The band-0 comment of a data set: kind "C", record type "L", one symbol
-// BAND with no flag, text = DSID.
+// BAND with a blank flag (" "), text = DSID.
 Comm title_band_comment(std::string_view dsid);
 
-// Appends a continuation record (compacted from column 10) to `c` when the
-// record's column 8 equals c.rtype; false (dropped) otherwise.
+// Appends a continuation record (compacted from column 10; a tabular
+// comment's continuation as written) to `c` when the record's upper-cased
+// column 8 equals c.rtype; false (dropped) otherwise.
 bool append_continuation(Comm& c, std::string_view card);
 
 // Compaction of comment text: up to the end of `text` or a line feed, a

@@ -84,23 +84,47 @@ SeparationEnergies separation_energies_at(std::string_view text, std::uint64_t o
             first = false;
             continue;
         }
+        // Only the primary Q record matters here; look at it without copying
+        // every line.
+        if (line.size() < 8 || (line[7] != 'Q' && line[7] != 'q') || line[6] != ' ') continue;
         const Card c(line);
         const char c6 = c.col(6);
-        const bool primary = (c6 == ' ' || (c6 == '1' && c.col(10) != '$'));
-        if (primary && c.col(7) == ' ' && c.ucol(8) == 'Q') {
-            auto value = [](std::string_view f) -> std::optional<float> {
-                if (f.empty() || !is_digit(f[0])) return std::nullopt;
-                char buf[16];
-                const std::size_t n = f.size() < 15 ? f.size() : 15;
-                std::memcpy(buf, f.data(), n);
-                buf[n] = 0;
-                char* end = nullptr;
-                const double v = std::strtod(buf, &end);
-                if (end == buf) return std::nullopt;
-                return static_cast<float>(v);
-            };
-            out.sn = value(c.field(22, 29));
-            out.sp = value(c.field(32, 39));
+        if (!(c6 == ' ' || (c6 == '1' && c.col(10) != '$'))) continue;
+        auto value = [](std::string_view f) -> std::optional<float> {
+            if (f.empty() || !is_digit(f[0])) return std::nullopt;
+            char buf[16];
+            const std::size_t n = f.size() < 15 ? f.size() : 15;
+            std::memcpy(buf, f.data(), n);
+            buf[n] = 0;
+            char* end = nullptr;
+            const double v = std::strtod(buf, &end);
+            if (end == buf) return std::nullopt;
+            return static_cast<float>(v);
+        };
+        out.sn = value(c.field(22, 29));
+        out.sp = value(c.field(32, 39));
+    }
+    return out;
+}
+
+std::vector<SeparationEnergies> separation_table(std::string_view text, const std::vector<DS>& index) {
+    std::vector<SeparationEnergies> out(index.size());
+    std::vector<bool> done(index.size(), false);
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        if (done[i]) continue;
+        const DS& me = index[i];
+        SeparationEnergies s;
+        for (const DS& other : index) {
+            if (other.A == me.A && other.symbol == me.symbol && other.dsid.rfind("ADOPTED LEVELS", 0) == 0) {
+                s = separation_energies_at(text, other.offset);
+                break;
+            }
+        }
+        for (std::size_t j = i; j < index.size(); ++j) {
+            if (!done[j] && index[j].A == me.A && index[j].symbol == me.symbol) {
+                out[j] = s;
+                done[j] = true;
+            }
         }
     }
     return out;
@@ -117,15 +141,21 @@ SeparationEnergies adopted_separation_energies(std::string_view text, const std:
     return {};
 }
 
-std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds,
+std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const DS& ds, const SeparationEnergies& separation,
                                      bool quiet, DiagnosticSink* sink) {
-    if (ds >= index.size() || index[ds].offset > text.size()) return nullptr;
+    if (ds.offset > text.size()) return nullptr;
     EnsdfOptions o;
     o.quiet = quiet;
     o.sink = sink;
-    o.first_line = index[ds].line;
-    o.separation = adopted_separation_energies(text, index, ds);
-    return std::make_unique<Ensdf>(text.substr(index[ds].offset), index[ds].letter, o);
+    o.first_line = ds.line;
+    o.separation = separation;
+    return std::make_unique<Ensdf>(text.substr(ds.offset), ds.letter, o);
+}
+
+std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds,
+                                     bool quiet, DiagnosticSink* sink) {
+    if (ds >= index.size()) return nullptr;
+    return parse_dataset(text, index[ds], adopted_separation_energies(text, index, ds), quiet, sink);
 }
 
 bool read_file(const std::string& path, std::string& content, std::string& error) {

@@ -37,6 +37,14 @@ SeparationEnergies separation_energies_at(std::string_view text, std::uint64_t o
 SeparationEnergies adopted_separation_energies(std::string_view text, const std::vector<DS>& index,
                                                std::size_t ds);
 
+// The separation energies of every entry of a file, each nuclide's adopted
+// data set read once.
+std::vector<SeparationEnergies> separation_table(std::string_view text, const std::vector<DS>& index);
+
+// Parses one data set of a file's text with the given separation energies.
+std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const DS& ds, const SeparationEnergies& separation,
+                                     bool quiet, DiagnosticSink* sink);
+
 // Parses data set `ds` of a file's text, with the file's separation energies.
 std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds,
                                      bool quiet, DiagnosticSink* sink);

@@ -753,6 +753,11 @@ void Ensdf::resolve_level_energies(const SeparationEnergies& fallback) {
         for (std::size_t k = 0; k < e.size(); ++k) {
             const char ch = e[k];
             if (ch == ' ' || ch == '(' || ch == ')') continue;
+            // A sign right after an exponent "E" belongs to the number.
+            if ((ch == '+' || ch == '-') && len > 0 && number[len - 1] == 'E') {
+                if (len + 1 < sizeof number) number[len++] = ch;
+                continue;
+            }
             if (ch == '+' && prev_in_number) {
                 ++terms;
                 prev_in_number = false;

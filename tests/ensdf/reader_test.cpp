@@ -104,6 +104,7 @@ TEST(EnsdfReader, LevelEnergiesWithLetterOffsets) {
         {{"0", "1200+50+X"}, {0, 120050 - 120050 + 0.5f}, true},
         {{"0", "1.2E3"}, {0, 1200}, false},
         {{"0", "ABC"}, {0, 0.5f}, false},
+        {{"0", "1.2E+3", "SP+8.70E+3"}, {0, 1200, 8700.0f + 1200 - 8700 + 0.5f}, false},  // exponent signs
     };
     for (const auto& c : cases) {
         std::string text = id("60NI(P,G)") + "\n";
