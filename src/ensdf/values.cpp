@@ -678,7 +678,9 @@ ValueText q_dq(double f, double df, int precision) {
     // in those units lies in [3, 30].
     long k = static_cast<long>(std::floor(std::log10(df / 30.0))) + 1;
     double q = scale10(df, -k);
-    constexpr double kTol = 1.0 - 1e-9;
+    // Callers pass sums of 32-bit floats: 0.03f is 0.0299999993. A value
+    // within a few float steps of a boundary belongs to the coarser unit.
+    constexpr double kTol = 1.0 - 1e-6;
     if (q >= 30.0 * kTol) {
         ++k;
         q = scale10(df, -k);
@@ -996,6 +998,8 @@ std::string half_life_markup(std::string_view T, std::string_view DT, bool show_
             if (unit.size() <= 2) {
                 if (equals_ci(unit, "US")) {
                     out += "|ms";
+                } else if (equals_ci(unit, "EV")) {
+                    out += "eV";  // a width in electronvolts, like keV and MeV
                 } else {
                     for (char c : unit) out += to_lower(c);
                 }

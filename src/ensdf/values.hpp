@@ -13,9 +13,17 @@ struct ValueUnc {
 };
 
 // Value text and uncertainty text -> value, absolute uncertainty, precision.
+// The uncertainty counts in units of the value's last digit, exponent
+// included (5E3 with 2 is 5000 +- 2000). The precision is the number of
+// significant digits written (1000 has 4). A sign counts only when it opens
+// the value text ("-2.5"; "X-100" reads 100).
 ValueUnc get_number_with_unc(std::string_view s, std::string_view ds);
 
 // Value, absolute uncertainty, precision -> value text, uncertainty text.
+// With an uncertainty, the value is rounded to the uncertainty's last digit
+// (the uncertainty in those units lies between 3 and 30; from 300 on the
+// value is written with an exponent, 1.2E+03 and 4). Without one, the value
+// is written with `precision` significant digits.
 struct ValueText {
     std::string value;
     std::string unc;
@@ -26,7 +34,10 @@ ValueText q_dq(double f, double df, int precision);
 // read as a number; anything else gives 0.
 double field_number(std::string_view field);
 
-// Spin readings of a level's J text.
+// Spin readings of a level's J text. A text starting with "J" (or "(J") is
+// relative to an undetermined spin; digits right after the J name that spin
+// (J1, J2, ...) and are not read: "J1+4" is 4, "J-3" is -3. "J~x", "J AP x"
+// and "J1 AP x" define the reference spin x.
 double first_spin(std::string_view J);   // 3000 empty, 180 without digit
 double last_spin(std::string_view J);
 struct SpinReading {
@@ -47,7 +58,10 @@ double s_value(std::string_view S);
 // Multipolarity sort key of a gamma's M text, direction +1 or -1.
 int multipolarity_key(std::string_view M, int direction);
 
-// Branching-ratio percentage text of an N record's BR text.
+// Branching-ratio percentage text of an N record's BR text: BR x 100 with
+// the significant digits BR was written with ("0.0123" 1.23, "1.2E-5"
+// 0.0012; "100" for BR = 1, "0" for 0); an exponent form ("7.7E-8") below
+// 1E-5 %. Empty when BR holds no number.
 std::string br_percentage(std::string_view BR);
 
 // Markup producers.
