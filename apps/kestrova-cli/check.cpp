@@ -22,11 +22,11 @@ namespace {
 
 struct Counts {
     long datasets = 0, levels = 0, gammas = 0, decays = 0, comments = 0, bands = 0, nsr_keys = 0,
-         unplaced = 0, unusable = 0;
+         unplaced = 0, unusable = 0, with_keys = 0;
     void add(const Counts& o) {
         datasets += o.datasets; levels += o.levels; gammas += o.gammas; decays += o.decays;
         comments += o.comments; bands += o.bands; nsr_keys += o.nsr_keys; unplaced += o.unplaced;
-        unusable += o.unusable;
+        unusable += o.unusable; with_keys += o.with_keys;
     }
 };
 
@@ -71,6 +71,7 @@ void check_file(FileResult& r) {
         c.comments += e->nComm();
         c.bands += e->nBand() - 1;
         c.nsr_keys += e->nNSRKey();
+        if (e->nNSRKey() > 0) ++c.with_keys;
         for (const Gamma& g : e->gammas())
             if (g.final < 0) ++c.unplaced;
         bool position_error = false;
@@ -100,7 +101,7 @@ std::vector<std::string> expand(const std::vector<std::string>& paths) {
 nlohmann::json counts_json(const Counts& c) {
     return {{"datasets", c.datasets}, {"levels", c.levels},     {"gammas", c.gammas},
             {"decays", c.decays},     {"comments", c.comments}, {"bands", c.bands},
-            {"nsr_keys", c.nsr_keys}, {"unplaced_gammas", c.unplaced}, {"unusable", c.unusable}};
+            {"nsr_keys", c.nsr_keys}, {"datasets_with_nsr_keys", c.with_keys}, {"unplaced_gammas", c.unplaced}, {"unusable", c.unusable}};
 }
 
 }  // namespace

@@ -55,11 +55,15 @@ std::size_t skip_blanks(std::string_view t, std::size_t pos) {
 void compact_append(std::string& out, std::string_view text) {
     text = up_to_end(text);
     const std::size_t n = text.size();
+    const std::size_t base = out.size();
+    out.resize(base + n);
+    char* dst = out.data() + base;
     for (std::size_t i = 0; i < n; ++i) {
         const char ch = text[i];
         if (ch == ' ' && i + 1 < n && (text[i + 1] == ' ' || text[i + 1] == '>')) continue;
-        out.push_back(ch);
+        *dst++ = ch;
     }
+    out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 
 // Tabular comments keep their text as written.
