@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "check.hpp"
+#include "commands.hpp"
 #include "common/diagnostics.hpp"
 #include "dump_json.hpp"
 #include "ensdf/dataset_index.hpp"
@@ -58,7 +59,12 @@ int main(int argc, char** argv) {
     check->add_flag("--json", check_options.json, "print one JSON object");
     check->add_option("--jobs", check_options.jobs, "threads (default: every core)");
 
+    const cli::Command extra[] = {cli::add_select_command(app), cli::add_import_command(app)};
+
     CLI11_PARSE(app, argc, argv);
+
+    for (const auto& c : extra)
+        if (c.app && *c.app && c.run) return c.run();
 
     if (*datasets) {
         std::string text;

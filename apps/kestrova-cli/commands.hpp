@@ -1,0 +1,21 @@
+#pragma once
+// Subcommands of kestrova-cli. Each adds itself to the application and
+// returns a function that runs it when it was chosen (its exit status).
+
+#include <functional>
+
+#include <CLI/CLI.hpp>
+
+namespace kestrova::cli {
+
+using Runner = std::function<int()>;
+
+struct Command {
+    CLI::App* app = nullptr;
+    Runner run;
+};
+
+Command add_select_command(CLI::App& app);
+Command add_import_command(CLI::App& app);
+
+}  // namespace kestrova::cli
