@@ -144,7 +144,7 @@ json ensdf_json(const Ensdf& e) {
             symbols.push_back(std::string(quantity_name(c->isym[k])));
             flags += c->falg[k] ? c->falg[k] : ' ';
         }
-        comments.push_back({{"kind", ch(c->c)}, {"rtype", ch(c->rtype)}, {"flag", flags},
+        comments.push_back({{"kind", ch(c->c)}, {"record_type", ch(c->rtype)}, {"flag", flags},
                             {"symbols", symbols}, {"index", c->indx}, {"band", c->ib},
                             {"text", c->ctext}});
     }

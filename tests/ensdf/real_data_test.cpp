@@ -73,7 +73,9 @@ TEST(RealData, EveryDataSetReadsConsistently) {
         for (std::size_t i = 0; i < index.size(); ++i) {
             SCOPED_TRACE(f.filename().string() + ": " + index[i].dsid);
             ASSERT_LE(index[i].offset, text.size());
-            if (i > 0) ASSERT_GE(index[i].offset, index[i - 1].offset);
+            if (i > 0) {
+                ASSERT_GE(index[i].offset, index[i - 1].offset);
+            }
             auto e = parse_dataset(text, index, i, true, nullptr);
             ASSERT_NE(e, nullptr);
             ++datasets;

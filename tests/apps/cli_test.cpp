@@ -1,0 +1,129 @@
+// kestrova-cli as a user runs it: datasets, dump and check.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+using kestrova::test::card;
+using kestrova::test::lines;
+
+namespace {
+
+struct CliRun {
+    int status = -1;
+    std::string out;
+};
+
+CliRun run(const std::string& args) {
+    CliRun r;
+    const std::string cmd = std::string(KESTROVA_CLI) + " " + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
+}
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("kestrova-cli-test-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    std::string write(const std::string& name, const std::string& text) {
+        const fs::path p = dir_ / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+    fs::path dir_;
+};
+
+const std::string kSample = std::string(KESTROVA_SOURCE_DIR) + "/data/sample/098Ru.ens";
+
+}  // namespace
+
+TEST_F(CliTest, DatasetsListsEveryDataSet) {
+    const CliRun r = run("datasets " + kSample);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_EQ(j.size(), 2u);
+    EXPECT_EQ(j[0]["dsid"], "ADOPTED LEVELS, GAMMAS");
+    EXPECT_EQ(j[1]["dsid"], "98RH EC DECAY (8.7 M)");
+    EXPECT_EQ(j[1]["A"], 98);
+    EXPECT_EQ(j[1]["Z"], 44);
+    EXPECT_EQ(j[1]["symbol"], "Ru");
+    EXPECT_GT(j[1]["offset"].get<long long>(), 0);
+    for (const char* key : {"index", "dsid", "A", "Z", "symbol", "letter", "offset"}) EXPECT_TRUE(j[0].contains(key)) << key;
+}
+
+TEST_F(CliTest, DumpGivesTheParsedDataSet) {
+    const CliRun r = run("dump " + kSample + " --ds 1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto j = nlohmann::json::parse(r.out);
+    for (const char* key : {"nucid", "dsid", "decay_type", "levels", "gammas", "decays", "nsr_keys", "xrefs", "bands",
+                            "gamma_order", "first_feeding", "parents", "normalization", "comments", "title_markup"})
+        EXPECT_TRUE(j.contains(key)) << key;
+    EXPECT_EQ(j["decay_type"], 3);
+    EXPECT_EQ(j["title_markup"], "{+98}Rh |e decay (8.7 min)");
+    ASSERT_EQ(j["decays"].size(), 3u);
+    EXPECT_EQ(j["decays"][0]["E"], "5057");  // computed from the parent's Q value
+    EXPECT_EQ(j["decays"][1]["level"], 1);
+    for (const char* key : {"E", "energy", "J", "T", "flag", "ms", "q", "band", "first_gamma", "first_decay", "xref",
+                            "E_markup", "T_markup"})
+        EXPECT_TRUE(j["levels"][0].contains(key)) << key;
+    for (const char* key : {"E", "energy", "initial", "final", "RI", "M"}) EXPECT_TRUE(j["gammas"][0].contains(key)) << key;
+    for (const char* key : {"kind", "record_type", "flag", "text"}) EXPECT_TRUE(j["comments"][0].contains(key)) << key;
+    EXPECT_EQ(j["first_feeding"].size(), j["levels"].size() + 1);
+}
+
+TEST_F(CliTest, DumpRefusesBadRequests) {
+    EXPECT_NE(run("dump " + kSample + " --ds 7").status, 0);
+    EXPECT_EQ(run("dump " + (dir_ / "missing.ens").string()).status, 2);
+    const CliRun bin = run("dump " + write("binary.ens", std::string("\x01\x02\xff\xfe\0\0garbage", 12)));
+    EXPECT_EQ(bin.status, 1);
+    EXPECT_NE(bin.out.find("does not contain"), std::string::npos) << bin.out;
+}
+
+TEST_F(CliTest, CheckReportsMessagesWithFileAndLine) {
+    const std::string parent = card({{1, " 60CO"}, {8, "P"}, {10, "0.0"}, {65, "2823"}});
+    const std::string text = lines({card({{1, " 60NI"}, {10, "60CO B- DECAY"}}), parent, parent, parent, parent,
+                                    parent, card({{1, " 60NI"}, {8, "L"}, {10, "0"}}),
+                                    card({{1, " 60NI"}, {8, "L"}, {10, "1200+50+X"}})});
+    const std::string f = write("bad.ens", text);
+    const CliRun r = run("check --jobs 1 " + f);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find(f + ":6: Ensdf::AddPRec(): ERROR: nPRec>1 or pptr=0"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(f + ":8: Kestrova: Error in energy field of level record"), std::string::npos) << r.out;
+    const std::string last = r.out.substr(r.out.rfind("checked"));
+    EXPECT_EQ(last.rfind("checked 1 files, 1 data sets, 2 levels, 0 gammas, 0 decays, 1 comments in ", 0), 0u) << last;
+
+    const CliRun js = run("check --json " + f + " " + kSample);
+    ASSERT_EQ(js.status, 0) << js.out;
+    const auto j = nlohmann::json::parse(js.out);
+    EXPECT_EQ(j["total"]["datasets"], 3);
+    EXPECT_EQ(j["files"][0]["diagnostics"].size(), 2u);
+    EXPECT_EQ(j["files"][0]["diagnostics"][0]["line"], 6);
+}
+
+TEST_F(CliTest, CheckExitStatus) {
+    EXPECT_EQ(run("check " + kSample).status, 0);
+    EXPECT_EQ(run("check " + kSample + " " + (dir_ / "missing").string()).status, 2);
+    // A directory is read file by file; an empty file has no data set.
+    write("empty.ens", "");
+    write("sample.ens", lines({card({{1, " 60NI"}, {10, "ADOPTED LEVELS"}}), card({{1, " 60NI"}, {8, "L"}, {10, "0"}})}));
+    const CliRun r = run("check " + dir_.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("checked 2 files, 1 data sets, 1 levels"), std::string::npos) << r.out;
+}
