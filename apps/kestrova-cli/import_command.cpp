@@ -1,7 +1,564 @@
+// kestrova-cli import: turns ENSDF files (the data centre's mass-chain files
+// ensdf.NNN, or any plain ENSDF files) into database 0 of the store, one
+// .enx file per nuclide, and writes the catalog.
+//
+// The new tree and catalog are built in a directory of their own inside the
+// root and only then put in place by renames, so an import that fails or is
+// interrupted leaves the previous tree and catalog as they were.
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
+
 #include "commands.hpp"
+#include "ensdf/card.hpp"
+#include "ensdf/dataset_index.hpp"
+#include "ensdf/elements.hpp"
+#include "ensdf/store.hpp"
 
 namespace kestrova::cli {
 
-Command add_import_command(CLI::App&) { return {}; }
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kestrova::ensdf;
+
+constexpr const char* kPrefix = "kestrova-cli import: ";
+constexpr const char* kWorkPrefix = ".kestrova-import-";
+constexpr int kExitRefused = 1;      // input that cannot be imported
+constexpr int kExitIo = 2;           // a file could not be read or written
+constexpr int kExitInterrupted = 130;
+
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void on_signal(int) { g_interrupted = 1; }
+
+// Signal handlers for the time of an import: a signal only sets a flag, and
+// the import stops at the next file and removes what it built.
+class SignalGuard {
+public:
+    SignalGuard() {
+        g_interrupted = 0;
+        struct sigaction sa {};
+        sa.sa_handler = on_signal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESTART;
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &sa, &old_[i]);
+    }
+    ~SignalGuard() {
+        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
+    }
+    SignalGuard(const SignalGuard&) = delete;
+    SignalGuard& operator=(const SignalGuard&) = delete;
+
+private:
+    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
+    std::array<struct sigaction, 3> old_{};
+};
+
+struct Failure {
+    int status = 0;
+    std::string text;
+};
+
+std::string quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
+
+std::string errno_text(int e) { return std::strerror(e); }
+
+struct ImportOptions {
+    std::vector<std::string> sources;
+    std::string root;
+};
+
+// ---------------------------------------------------------------------------
+// Sources
+
+struct SourceList {
+    std::vector<fs::path> files;
+    std::vector<std::string> notes;
+};
+
+bool expand_sources(const std::vector<std::string>& args, SourceList& out, Failure& fail) {
+    std::set<std::pair<dev_t, ino_t>> seen;
+    auto add = [&](const fs::path& p, const struct stat& st) {
+        if (seen.insert({st.st_dev, st.st_ino}).second)
+            out.files.push_back(p);
+        else
+            out.notes.push_back(quoted(p) + " is given more than once; read once");
+    };
+    for (const auto& arg : args) {
+        const fs::path p(arg);
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0) {
+            fail = {kExitIo, "source " + quoted(p) + " cannot be found: " + errno_text(errno)};
+            return false;
+        }
+        if (S_ISREG(st.st_mode)) {
+            add(p, st);
+            continue;
+        }
+        if (!S_ISDIR(st.st_mode)) {
+            fail = {kExitRefused, "source " + quoted(p) + " is neither a file nor a directory"};
+            return false;
+        }
+        std::error_code ec;
+        std::vector<fs::path> files;
+        for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path& f = it->path();
+            const std::string name = f.filename().string();
+            if (name.empty() || name[0] == '.') continue;
+            struct stat fst {};
+            if (::stat(f.c_str(), &fst) != 0) {
+                fail = {kExitIo, "source " + quoted(f) + " cannot be read: " + errno_text(errno)};
+                return false;
+            }
+            if (S_ISDIR(fst.st_mode)) {
+                out.notes.push_back("directory " + quoted(f) + " skipped (directories are not searched below their files)");
+                continue;
+            }
+            if (!S_ISREG(fst.st_mode)) {
+                fail = {kExitRefused, "source " + quoted(f) + " is not a regular file"};
+                return false;
+            }
+            files.push_back(f);
+        }
+        if (ec) {
+            fail = {kExitIo, "source directory " + quoted(p) + " cannot be read: " + ec.message()};
+            return false;
+        }
+        std::sort(files.begin(), files.end());
+        if (files.empty()) {
+            fail = {kExitRefused, "source directory " + quoted(p) + " holds no file"};
+            return false;
+        }
+        for (const auto& f : files) {
+            struct stat fst {};
+            if (::stat(f.c_str(), &fst) == 0) add(f, fst);
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The tree being built
+
+// Line end used by a block (that of its first line; a line feed when it has
+// none).
+std::string_view line_end_of(std::string_view block) {
+    const std::size_t i = block.find_first_of("\r\n");
+    if (i == std::string_view::npos) return "\n";
+    if (block[i] == '\r') return i + 1 < block.size() && block[i + 1] == '\n' ? "\r\n" : "\r";
+    return "\n";
+}
+
+// Pieces written to one file, in order: views into the source text and the
+// end lines added to blocks that lack them.
+struct Output {
+    std::string rel;  // path relative to the work directory
+    std::vector<std::string_view> pieces;
+};
+
+class TreeBuilder {
+public:
+    explicit TreeBuilder(fs::path work) : work_(std::move(work)) {}
+
+    // Appends the output of one source to the files of the tree.
+    bool write(const std::vector<Output>& outputs, Failure& fail) {
+        for (const Output& o : outputs) {
+            const fs::path file = work_ / o.rel;
+            const fs::path dir = file.parent_path();
+            if (dirs_.insert(dir.string()).second) {
+                std::error_code ec;
+                fs::create_directories(dir, ec);
+                if (ec) {
+                    fail = {kExitIo, "cannot create " + quoted(dir) + ": " + ec.message()};
+                    return false;
+                }
+            }
+            const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+            if (fd < 0) {
+                fail = {kExitIo, "cannot write " + quoted(file) + ": " + errno_text(errno)};
+                return false;
+            }
+            const bool ok = write_all(fd, o.pieces);
+            const int e = errno;
+            if (::close(fd) != 0 || !ok) {
+                fail = {kExitIo, "cannot write " + quoted(file) + ": " + errno_text(ok ? errno : e)};
+                return false;
+            }
+        }
+        return true;
+    }
+
+private:
+    static bool write_all(int fd, const std::vector<std::string_view>& pieces) {
+        std::vector<struct iovec> iov;
+        iov.reserve(pieces.size());
+        for (const auto& p : pieces)
+            if (!p.empty()) iov.push_back({const_cast<char*>(p.data()), p.size()});
+        std::size_t i = 0;
+        while (i < iov.size()) {
+            const int n = static_cast<int>(std::min<std::size_t>(iov.size() - i, 512));
+            const ssize_t w = ::writev(fd, iov.data() + i, n);
+            if (w < 0) {
+                if (errno == EINTR) continue;
+                return false;
+            }
+            auto left = static_cast<std::size_t>(w);
+            while (i < iov.size() && left >= iov[i].iov_len) left -= iov[i++].iov_len;
+            if (left > 0) {
+                iov[i].iov_base = static_cast<char*>(iov[i].iov_base) + left;
+                iov[i].iov_len -= left;
+            }
+        }
+        return true;
+    }
+
+    fs::path work_;
+    std::set<std::string> dirs_;
+};
+
+bool write_whole_file(const fs::path& file, std::string_view bytes, Failure& fail) {
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    bool ok = fd >= 0;
+    for (std::size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t w = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        ok = w > 0;
+        if (ok) done += static_cast<std::size_t>(w);
+    }
+    const int e = errno;
+    if (fd >= 0 && ::close(fd) != 0) ok = false;
+    if (!ok) fail = {kExitIo, "cannot write " + quoted(file) + ": " + errno_text(e)};
+    return ok;
+}
+
+// ---------------------------------------------------------------------------
+// One source file
+
+struct Totals {
+    long files = 0, datasets = 0, chain_datasets = 0, empty_files = 0;
+    std::uint64_t bytes = 0;
+    std::map<int, int> nuclides;  // A*1000 + Z -> data sets
+};
+
+bool blank_text(std::string_view s) {
+    for (char c : s)
+        if (c != ' ' && c != '\r' && c != '\n' && c != '\t') return false;
+    return true;
+}
+
+// An identification record heading a block: a mass number in columns 1-3,
+// columns 6-8 blank and an identification from column 10.
+bool id_record_line(std::string_view line) {
+    const Card c(line);
+    return mass_number(c.raw(1, 3)) > 0 && c.blank(6, 8) && !c.blank(10, 39);
+}
+
+std::string_view first_line(std::string_view text) {
+    const std::size_t i = text.find_first_of("\r\n");
+    return i == std::string_view::npos ? text : text.substr(0, i);
+}
+
+// Name of the file holding a mass chain's data sets of no nuclide.
+std::string chain_file(int A) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "ensdf2/chains/%3.3d.ens", A > 0 && A < 1000 ? A : 0);
+    return buf;
+}
+
+bool import_source(const fs::path& path, std::string& text, TreeBuilder& tree, Totals& totals,
+                   std::vector<std::string>& notes, Failure& fail) {
+    std::string error;
+    if (!read_file(path.string(), text, error)) {
+        fail = {kExitIo, error};
+        return false;
+    }
+    totals.bytes += text.size();
+    if (text.empty()) {
+        ++totals.empty_files;
+        notes.push_back(quoted(path) + " is empty");
+        return true;
+    }
+    if (std::memchr(text.data(), '\0', text.size())) {
+        fail = {kExitRefused, quoted(path) + " is not an ENSDF file (it holds binary data)"};
+        return false;
+    }
+    std::vector<Block> blocks;
+    const std::vector<DS> ds = scan_datasets(text, blocks);
+
+    std::vector<Output> outputs;
+    std::map<std::string, std::size_t> by_file;
+    auto output = [&](const std::string& rel) -> Output& {
+        auto [it, added] = by_file.emplace(rel, outputs.size());
+        if (added) outputs.push_back(Output{rel, {}});
+        return outputs[it->second];
+    };
+    auto append_block = [&](Output& o, std::string_view b, bool ended) {
+        o.pieces.push_back(b);
+        if (ended) return;
+        // The end record the block lacks: end its last line, then an empty line.
+        const std::string_view eol = line_end_of(b);
+        if (b.back() != '\n' && b.back() != '\r') o.pieces.push_back(eol);
+        o.pieces.push_back(eol);
+    };
+
+    bool ensdf = !ds.empty();
+    long chain_sets = 0;
+    for (const Block& b : blocks) {
+        const std::string_view bytes = std::string_view(text).substr(b.begin, b.end - b.begin);
+        if (b.n_ds > 0) {
+            const DS& d = ds[b.first_ds];
+            // element_z() gives 0 both for the neutron and for a Z above A;
+            // the latter names no nuclide.
+            const bool bogus = d.Z == 0 && element_z(d.symbol, 999) != 0;
+            if (!bogus) {
+                append_block(output(relative_path(0, d.A, d.Z)), bytes, b.ended);
+                totals.datasets += static_cast<long>(b.n_ds);
+                totals.nuclides[d.A * 1000 + d.Z] += static_cast<int>(b.n_ds);
+                continue;
+            }
+            notes.push_back(quoted(path) + ": data set \"" + d.dsid + "\" names no nuclide (Z above A); kept with its mass chain");
+        }
+        if (blank_text(bytes)) continue;  // blank lines between data sets
+        const std::string_view head = first_line(bytes);
+        if (id_record_line(head)) {
+            ensdf = true;
+            ++chain_sets;
+        }
+        append_block(output(chain_file(mass_number(Card(head).raw(1, 3)))), bytes, b.ended);
+    }
+    if (!ensdf) {
+        fail = {kExitRefused, quoted(path) + " is not an ENSDF file (no identification record found)"};
+        return false;
+    }
+    totals.chain_datasets += chain_sets;
+    return tree.write(outputs, fail);
+}
+
+// ---------------------------------------------------------------------------
+// The root
+
+// Removes work directories of earlier imports whose process is gone.
+void remove_stale_work(const fs::path& root) {
+    std::error_code ec;
+    for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(kWorkPrefix, 0) != 0 || !it->is_directory()) continue;
+        std::FILE* f = std::fopen((it->path() / "owner").c_str(), "r");
+        if (!f) continue;
+        long pid = 0;
+        const bool have = std::fscanf(f, "%ld", &pid) == 1;
+        std::fclose(f);
+        if (!have || pid <= 0) continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        std::error_code rm;
+        fs::remove_all(it->path(), rm);
+    }
+}
+
+bool check_root(const fs::path& root, bool& exists, Failure& fail) {
+    const fs::path parent = fs::absolute(root).parent_path();
+    struct stat st {};
+    if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        fail = {kExitRefused, "the directory " + quoted(parent) + " that is to hold " + quoted(root) + " does not exist"};
+        return false;
+    }
+    exists = ::stat(root.c_str(), &st) == 0;
+    if (exists && !S_ISDIR(st.st_mode)) {
+        fail = {kExitRefused, quoted(root) + " is not a directory"};
+        return false;
+    }
+    if (!exists) return true;
+    if (::lstat((root / "ensdf2").c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+        fail = {kExitRefused, quoted(root / "ensdf2") + " is not a directory"};
+        return false;
+    }
+    if (::stat((root / "catalog.log").c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        fail = {kExitRefused, quoted(root / "catalog.log") + " is not a file"};
+        return false;
+    }
+    return true;
+}
+
+// Puts the new tree in place of the old one: exchanged in one step where
+// the file system can, else by two renames.
+bool swap_tree(const fs::path& fresh, const fs::path& target, const fs::path& parking, Failure& fail) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) != 0) {
+        if (std::rename(fresh.c_str(), target.c_str()) == 0) return true;
+        fail = {kExitIo, "cannot rename " + quoted(fresh) + " to " + quoted(target) + ": " + errno_text(errno)};
+        return false;
+    }
+    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
+        fail = {kExitIo, "cannot put " + quoted(fresh) + " in place of " + quoted(target) + ": " + errno_text(errno)};
+        return false;
+    }
+    if (std::rename(target.c_str(), parking.c_str()) != 0) {
+        fail = {kExitIo, "cannot move " + quoted(target) + " aside: " + errno_text(errno)};
+        return false;
+    }
+    if (std::rename(fresh.c_str(), target.c_str()) != 0) {
+        const int e = errno;
+        std::rename(parking.c_str(), target.c_str());
+        fail = {kExitIo, "cannot rename " + quoted(fresh) + " to " + quoted(target) + ": " + errno_text(e)};
+        return false;
+    }
+    return true;
+}
+
+class Progress {
+public:
+    explicit Progress(std::size_t total) : total_(total), tty_(::isatty(STDERR_FILENO) != 0) {}
+    void file(std::size_t i, const fs::path& p, long datasets) {
+        if (tty_)
+            std::fprintf(stderr, "\r\033[K[%zu/%zu] %s", i, total_, p.filename().c_str());
+        else
+            std::fprintf(stderr, "[%zu/%zu] %s: %ld data sets\n", i, total_, p.string().c_str(), datasets);
+    }
+    void done() {
+        if (tty_ && total_ > 0) std::fprintf(stderr, "\r\033[K");
+    }
+
+private:
+    std::size_t total_;
+    bool tty_;
+};
+
+int run_import(const ImportOptions& options) {
+    const auto t0 = std::chrono::steady_clock::now();
+    auto refuse = [](const Failure& f) {
+        std::fprintf(stderr, "%s%s; nothing changed\n", kPrefix, f.text.c_str());
+        return f.status;
+    };
+
+    Failure fail;
+    if (options.root.empty()) return refuse({kExitRefused, "--to names no directory"});
+    fs::path root = fs::path(options.root).lexically_normal();
+    if (root.has_relative_path() && root.filename().empty()) root = root.parent_path();
+    bool root_exists = false;
+    if (!check_root(root, root_exists, fail)) return refuse(fail);
+    SourceList sources;
+    if (!expand_sources(options.sources, sources, fail)) return refuse(fail);
+
+    if (!root_exists && ::mkdir(root.c_str(), 0755) != 0)
+        return refuse({kExitIo, "cannot create " + quoted(root) + ": " + errno_text(errno)});
+    remove_stale_work(root);
+    std::string work_name = (root / kWorkPrefix).string() + "XXXXXX";
+    if (!::mkdtemp(work_name.data())) {
+        const int e = errno;
+        if (!root_exists) ::rmdir(root.c_str());
+        return refuse({kExitIo, "cannot create a work directory in " + quoted(root) + ": " + errno_text(e)});
+    }
+    const fs::path work(work_name);
+    auto abandon = [&](const Failure& f) {
+        std::error_code ec;
+        fs::remove_all(work, ec);
+        if (!root_exists) ::rmdir(root.c_str());
+        return refuse(f);
+    };
+    {
+        const std::string pid = std::to_string(::getpid()) + "\n";
+        if (!write_whole_file(work / "owner", pid, fail)) return abandon(fail);
+    }
+
+    SignalGuard signals;
+    TreeBuilder tree(work);
+    Totals totals;
+    std::vector<std::string> notes = sources.notes;
+    Progress progress(sources.files.size());
+    std::string text;
+    for (std::size_t i = 0; i < sources.files.size(); ++i) {
+        if (g_interrupted) {
+            progress.done();
+            return abandon({kExitInterrupted, "interrupted"});
+        }
+        const long before = totals.datasets;
+        if (!import_source(sources.files[i], text, tree, totals, notes, fail)) {
+            progress.done();
+            return abandon(fail);
+        }
+        ++totals.files;
+        progress.file(i + 1, sources.files[i], totals.datasets - before);
+    }
+    progress.done();
+    if (totals.nuclides.empty()) return abandon({kExitRefused, "the sources hold no data set of a nuclide"});
+
+    // The catalog of database 0; databases 1 and 2 have records without
+    // elements.
+    CatalogWriter catalog;
+    long above = 0, crowded = 0;
+    for (const auto& [key, n] : totals.nuclides) {
+        const int A = key / 1000, Z = key % 1000;
+        if (A > kCatalogMassNumbers)
+            ++above;
+        else if (!catalog.Add(0, A, Z))
+            ++crowded;
+    }
+    if (!write_whole_file(work / "catalog.log", catalog.bytes(), fail)) return abandon(fail);
+
+    // Everything is written; make it durable before it replaces the old tree.
+    if (g_interrupted) return abandon({kExitInterrupted, "interrupted"});
+    if (const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+        ::syncfs(fd);
+        ::close(fd);
+    }
+    if (!swap_tree(work / "ensdf2", root / "ensdf2", work / "ensdf2.old", fail)) return abandon(fail);
+    if (std::rename((work / "catalog.log").c_str(), (root / "catalog.log").c_str()) != 0) {
+        // The new tree is in place already; the old catalog stays.
+        std::fprintf(stderr, "%scannot put the catalog in place: %s; %s keeps the previous catalog\n", kPrefix,
+                     errno_text(errno).c_str(), quoted(root / "catalog.log").c_str());
+        std::error_code ec;
+        fs::remove_all(work, ec);
+        return kExitIo;
+    }
+    std::error_code ec;
+    fs::remove_all(work, ec);  // the previous tree
+
+    for (const auto& n : notes) std::fprintf(stderr, "%snote: %s\n", kPrefix, n.c_str());
+    if (above > 0)
+        std::fprintf(stderr,
+                     "%snote: %ld nuclides with A above %d are in the tree but not in the catalog, whose records "
+                     "end at A=%d\n",
+                     kPrefix, above, kCatalogMassNumbers, kCatalogMassNumbers);
+    if (crowded > 0)
+        std::fprintf(stderr, "%snote: %ld nuclides are in the tree but not in the catalog (more than %d elements "
+                     "in one mass chain)\n",
+                     kPrefix, crowded, kCatalogElements);
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    std::fprintf(stderr,
+                 "%s%ld data sets of %zu nuclides and %ld mass-chain data sets from %ld files (%.1f MB) into %s "
+                 "in %.2f s\n",
+                 kPrefix, totals.datasets, totals.nuclides.size(), totals.chain_datasets, totals.files,
+                 static_cast<double>(totals.bytes) / 1e6, quoted(root).c_str(), s);
+    return 0;
+}
+
+}  // namespace
+
+Command add_import_command(CLI::App& app) {
+    auto options = std::make_shared<ImportOptions>();
+    auto* sub = app.add_subcommand(
+        "import", "Build database 0 of the store (ROOT/ensdf2 and ROOT/catalog.log) from ENSDF files");
+    sub->add_option("SOURCE", options->sources, "ENSDF files, or directories whose files are read")->required();
+    sub->add_option("--to", options->root, "root directory of the store")->required();
+    return {sub, [options] { return run_import(*options); }};
+}
 
 }  // namespace kestrova::cli

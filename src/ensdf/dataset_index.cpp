@@ -29,9 +29,8 @@ bool id_record(std::string_view line) {
     return col(line, 6) == ' ' && col(line, 7) == ' ' && col(line, 8) == ' ' && !blank_line(line);
 }
 
-}  // namespace
-
-std::vector<DS> scan_datasets(std::string_view text) {
+// The scan; `blocks`, when given, receives every block.
+std::vector<DS> scan(std::string_view text, std::vector<Block>* blocks) {
     std::vector<DS> out;
     LineCursor cur(text);
     std::string_view line;
@@ -43,6 +42,8 @@ std::vector<DS> scan_datasets(std::string_view text) {
     bool have = advance();
     while (have) {
         // A block starts here.
+        const std::size_t begin = line_start;
+        const std::size_t first_ds = out.size();
         const Card first(line);
         const int A = mass_number(first.raw(1, 3));
         const char sym[2] = {first.col(4), Card::lower(first.col(5))};
@@ -67,9 +68,27 @@ std::vector<DS> scan_datasets(std::string_view text) {
             }
         }
         while (have && !blank_line(line)) have = advance();
+        if (blocks) {
+            Block b;
+            b.begin = begin;
+            b.ended = have;
+            b.end = have ? cur.position() : text.size();
+            b.first_ds = first_ds;
+            b.n_ds = out.size() - first_ds;
+            blocks->push_back(b);
+        }
         have = advance();  // past the blank line: the next block
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<DS> scan_datasets(std::string_view text) { return scan(text, nullptr); }
+
+std::vector<DS> scan_datasets(std::string_view text, std::vector<Block>& blocks) {
+    blocks.clear();
+    return scan(text, &blocks);
 }
 
 SeparationEnergies separation_energies_at(std::string_view text, std::uint64_t offset) {

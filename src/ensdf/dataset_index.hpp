@@ -24,9 +24,26 @@ struct DS {
     std::unique_ptr<Ensdf> ensdf;  // parsed on first use
 };
 
+// One block of a file as the scan walks it: the lines from a block start up
+// to and including the all-blank line that ends it (or the end of the text).
+// A block holds the data sets of one identification record, or of several in
+// the packed layout; blocks of anything else (a mass chain's COMMENTS and
+// REFERENCES data sets, stray blank lines) hold none.
+struct Block {
+    std::uint64_t begin = 0;    // first byte (documentation records included)
+    std::uint64_t end = 0;      // one past the end line and its line end, or the text size
+    bool ended = false;         // an all-blank end line is part of the block
+    std::size_t first_ds = 0;   // its entries in the scan's list
+    std::size_t n_ds = 0;
+};
+
 // Scans a file's text into index entries, one per identification record of a
 // nuclide (A > 0 and a known element).
 std::vector<DS> scan_datasets(std::string_view text);
+
+// The same scan, also listing every block of the text in order (they cover
+// the text without gaps).
+std::vector<DS> scan_datasets(std::string_view text, std::vector<Block>& blocks);
 
 // Separation energies from the Q record of the data set that starts at
 // `offset` (an adopted data set), when given there as numbers.

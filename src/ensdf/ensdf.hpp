@@ -103,6 +103,33 @@ public:
     // Scans a text for keynumbers and adds them (not starred).
     void ScanNSRKeys(std::string_view text);
 
+    // ---- Level and band selection (ensdf/selection.hpp, selection.cpp) ----
+    // Marks the levels and gammas a filter selects; no filter, or the
+    // CompleteDS kind, selects everything. Messages go to `sink`.
+    struct LevelSelection SelectLevels(const struct SelectLevelFilter* filter,
+                                       DiagnosticSink* sink = nullptr);
+    // A fixed choice (0 whole data set, 1 yrast, k >= 2 band comment k - 1):
+    // sets `filter` to it and selects.
+    struct LevelSelection SelectBand(int band, struct SelectLevelFilter& filter,
+                                     DiagnosticSink* sink = nullptr);
+    // The window title for a filter (NUCID, ":", the selection's text); also
+    // kept as file_info().
+    const std::string& SetFileInfo(const struct SelectLevelFilter* filter);
+    // Whether level `level` passes the filter. Reads spins (which may set the
+    // reference spin) and claims yrast-table entries, so a pass tests the
+    // levels in file order after ClearYrastTable().
+    bool TestLevel(const struct SelectLevelFilter* filter, int level);
+    // Level owning each integer spin 0-99 in the last yrast pass; -1 = free.
+    int yrast_entry(int spin) const {
+        return spin >= 0 && spin < static_cast<int>(yrast_table_.size())
+                   ? yrast_table_[static_cast<std::size_t>(spin)] : -1;
+    }
+    void ClearYrastTable() { yrast_table_.assign(100, -1); }
+
+private:
+    std::vector<int> yrast_table_ = std::vector<int>(100, -1);
+    // ---- end of level and band selection ----
+
 private:
     void read(std::string_view text, char letter, const EnsdfOptions& options);
     void report(std::string caption, std::string text, long line);

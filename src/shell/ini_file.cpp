@@ -1,0 +1,267 @@
+#include "shell/ini_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+namespace kestrova::shell {
+
+namespace {
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i])) return false;
+    return true;
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    return s;
+}
+
+enum class Kind { Other, Section, Key };
+
+// One line of the text: [begin, content_end) is the line without its line
+// end, [content_end, end) the line end ("\n", "\r\n", or nothing at the end
+// of the text).
+struct Line {
+    std::size_t begin = 0, content_end = 0, end = 0;
+    Kind kind = Kind::Other;
+    std::string_view name;                   // section or key name
+    std::size_t value_begin = 0;             // key lines: first byte of the value
+    std::size_t value_end = 0;               // key lines: end of the value, blanks excluded
+};
+
+std::vector<Line> split(std::string_view text) {
+    std::vector<Line> lines;
+    std::size_t pos = 0;
+    // A byte-order mark before the first line is not part of it.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;
+    while (pos < text.size()) {
+        Line l;
+        l.begin = pos;
+        const std::size_t nl = text.find('\n', pos);
+        l.end = nl == std::string_view::npos ? text.size() : nl + 1;
+        l.content_end = nl == std::string_view::npos ? text.size() : nl;
+        if (l.content_end > l.begin && text[l.content_end - 1] == '\r') --l.content_end;
+        pos = l.end;
+
+        std::size_t p = l.begin;
+        while (p < l.content_end && blank(text[p])) ++p;
+        const std::string_view rest = text.substr(p, l.content_end - p);
+        if (!rest.empty() && rest.front() == '[') {
+            const std::size_t close = rest.find(']');
+            l.kind = Kind::Section;
+            l.name = trim(rest.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
+        } else if (!rest.empty() && rest.front() != ';' && rest.front() != '#') {
+            const std::size_t eq = rest.find('=');
+            if (eq != std::string_view::npos) {
+                l.kind = Kind::Key;
+                l.name = trim(rest.substr(0, eq));
+                std::size_t v = p + eq + 1;
+                while (v < l.content_end && blank(text[v])) ++v;
+                std::size_t e = l.content_end;
+                while (e > v && blank(text[e - 1])) --e;
+                l.value_begin = v;
+                l.value_end = e;
+            }
+        }
+        lines.push_back(l);
+    }
+    return lines;
+}
+
+// Index of the key line of `key` in `section`, or -1.
+long find_key(const std::vector<Line>& lines, std::string_view section, std::string_view key) {
+    bool in_section = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const Line& l = lines[i];
+        if (l.kind == Kind::Section)
+            in_section = same_name(l.name, section);
+        else if (in_section && l.kind == Kind::Key && same_name(l.name, key))
+            return static_cast<long>(i);
+    }
+    return -1;
+}
+
+bool has_any(std::string_view s, std::string_view chars) { return s.find_first_of(chars) != std::string_view::npos; }
+
+const std::string_view kBreaks("\r\n\0", 3);
+
+bool valid_section(std::string_view s) {
+    return !s.empty() && trim(s).size() == s.size() && !has_any(s, kBreaks) && !has_any(s, "]");
+}
+
+bool valid_key(std::string_view k) {
+    return !k.empty() && trim(k).size() == k.size() && !has_any(k, kBreaks) && !has_any(k, "=") &&
+           k.front() != ';' && k.front() != '#' && k.front() != '[';
+}
+
+// Reading a whole file, telling a missing file from one that cannot be read.
+enum class Load { Ok, Missing, Unreadable };
+
+Load load(const std::string& path, std::string& text) {
+    text.clear();
+    if (path.empty() || path.find('\0') != std::string::npos) return Load::Unreadable;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? Load::Missing : Load::Unreadable;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kMaxIniBytes) {
+        ::close(fd);
+        return Load::Unreadable;
+    }
+    char buf[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxIniBytes) {
+            ::close(fd);
+            text.clear();
+            return Load::Unreadable;
+        }
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return Load::Ok;
+}
+
+bool write_all(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// Replaces `path` by a file holding `data`: a temporary file beside it,
+// flushed to disk, then renamed over it.
+bool replace_file(const std::string& path, std::string_view data) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::string target = path;
+    if (fs::is_symlink(path, ec)) {  // write through a link, do not replace it
+        const fs::path resolved = fs::weakly_canonical(path, ec);
+        if (!ec) target = resolved.string();
+    }
+    mode_t mode = 0644;
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+
+    const fs::path t(target);
+    std::string tmpl = (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
+    const int fd = ::mkstemp(tmpl.data());
+    if (fd < 0) return false;
+    bool ok = write_all(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(tmpl.c_str());
+        return false;
+    }
+    const std::string dir = t.parent_path().empty() ? std::string(".") : t.parent_path().string();
+    const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);  // make the rename itself durable; failure here changes nothing
+        ::close(dfd);
+    }
+    return true;
+}
+
+}  // namespace
+
+std::optional<std::string> ini_lookup(std::string_view text, std::string_view section, std::string_view key) {
+    const auto lines = split(text);
+    const long i = find_key(lines, section, key);
+    if (i < 0) return std::nullopt;
+    const Line& l = lines[static_cast<std::size_t>(i)];
+    std::string_view v = text.substr(l.value_begin, l.value_end - l.value_begin);
+    if (const auto nul = v.find('\0'); nul != std::string_view::npos) v = v.substr(0, nul);
+    return std::string(v);
+}
+
+std::optional<std::string> ini_update(std::string_view text, std::string_view section, std::string_view key,
+                                      std::string_view value) {
+    if (!valid_section(section) || !valid_key(key) || has_any(value, kBreaks)) return std::nullopt;
+    const auto lines = split(text);
+    std::string out;
+    out.reserve(text.size() + section.size() + key.size() + value.size() + 8);
+
+    if (const long i = find_key(lines, section, key); i >= 0) {
+        const Line& l = lines[static_cast<std::size_t>(i)];
+        out.append(text.substr(0, l.value_begin));
+        out.append(value);
+        out.append(text.substr(l.content_end));
+        return out;
+    }
+
+    const std::size_t first_nl = text.find('\n');
+    const std::string_view eol =
+        (first_nl != std::string_view::npos && first_nl > 0 && text[first_nl - 1] == '\r') ? "\r\n" : "\n";
+    const auto key_line = [&] { return std::string(key) + "=" + std::string(value) + std::string(eol); };
+
+    // The line after which the key goes: the last key line of the section's
+    // first occurrence, or its section line.
+    long after = -1;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].kind != Kind::Section || !same_name(lines[i].name, section)) continue;
+        after = static_cast<long>(i);
+        for (std::size_t j = i + 1; j < lines.size() && lines[j].kind != Kind::Section; ++j)
+            if (lines[j].kind == Kind::Key) after = static_cast<long>(j);
+        break;
+    }
+    if (after >= 0) {
+        const Line& l = lines[static_cast<std::size_t>(after)];
+        out.append(text.substr(0, l.end));
+        if (l.end == l.content_end) out.append(eol);  // the last line of the text had no line end
+        out.append(key_line());
+        out.append(text.substr(l.end));
+        return out;
+    }
+
+    out.append(text);
+    if (!out.empty() && out.back() != '\n') out.append(eol);
+    out.append("[").append(section).append("]").append(eol);
+    out.append(key_line());
+    return out;
+}
+
+std::string IniFile::read(std::string_view section, std::string_view key, std::string_view fallback) const {
+    std::string text;
+    if (load(path_, text) != Load::Ok) return std::string(fallback);
+    auto v = ini_lookup(text, section, key);
+    return v ? std::move(*v) : std::string(fallback);
+}
+
+bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
+    const IniAssignment one{section, key, value};
+    return write(std::span<const IniAssignment>(&one, 1));
+}
+
+bool IniFile::write(std::span<const IniAssignment> assignments) const {
+    std::string text;
+    if (load(path_, text) == Load::Unreadable) return false;
+    std::string updated = text;
+    for (const IniAssignment& a : assignments) {
+        auto next = ini_update(updated, a.section, a.key, a.value);
+        if (!next) return false;
+        updated = std::move(*next);
+    }
+    if (updated == text) return true;
+    return replace_file(path_, updated);
+}
+
+}  // namespace kestrova::shell

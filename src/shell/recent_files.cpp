@@ -1,0 +1,97 @@
+#include "shell/recent_files.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+#include "shell/paths.hpp"
+#include "shell/settings.hpp"
+
+namespace kestrova::shell {
+
+namespace {
+
+// The present entries of File1..FileN, N = NumberOfFiles clamped.
+std::vector<std::string> present_entries(const Settings& s) {
+    std::vector<std::string> out;
+    const int n = s.recent_count();
+    for (int i = 0; i < n; ++i) {
+        std::string v = s.get(key::RecentFile[static_cast<std::size_t>(i)]);
+        if (!is_missing_entry(v)) out.push_back(std::move(v));
+    }
+    return out;
+}
+
+void write_list(const Settings& s, const std::vector<std::string>& entries) {
+    const std::string count = std::to_string(entries.size());
+    std::vector<IniAssignment> a;
+    a.push_back({key::NumberOfFiles.section, key::NumberOfFiles.name, count});
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        a.push_back({key::RecentFile[i].section, key::RecentFile[i].name, entries[i]});
+    s.file().write(a);
+}
+
+bool writable_value(std::string_view v) {
+    return v.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+}  // namespace
+
+bool is_missing_entry(std::string_view value) { return value.empty() || value.front() == '-'; }
+
+void RemoteList::add(std::string path) {
+    if (!contains(path)) paths_.push_back(std::move(path));
+}
+
+bool RemoteList::contains(std::string_view path) const {
+    return std::find(paths_.begin(), paths_.end(), path) != paths_.end();
+}
+
+void RemoteList::remove(std::string_view path) { std::erase(paths_, path); }
+
+void remove_recent(const Settings& s, std::string_view current_file) {
+    std::vector<std::string> kept = present_entries(s);
+    std::erase(kept, current_file);
+    write_list(s, kept);
+}
+
+RemoteOutcome check_remote_list(const Settings& s, RemoteList& remote, std::string_view path, const Ask& ask) {
+    if (path.empty()) return RemoteOutcome::Skipped;
+    if (remote.contains(path)) {
+        const Answer a = ask ? ask(Question{std::string(path), std::string(text::kKeepReceived), Buttons::YesNo})
+                             : Answer::Yes;
+        remote.remove(path);
+        if (a == Answer::No) {
+            std::error_code ec;
+            std::filesystem::remove(std::string(path), ec);
+            return RemoteOutcome::Deleted;
+        }
+    }
+    if (!writable_value(path) || is_missing_entry(path)) return RemoteOutcome::Skipped;
+    std::vector<std::string> list{std::string(path)};
+    for (std::string& e : present_entries(s)) {
+        if (list.size() == static_cast<std::size_t>(kMaxRecentFiles)) break;
+        if (e != path) list.push_back(std::move(e));
+    }
+    write_list(s, list);
+    return RemoteOutcome::Recorded;
+}
+
+std::vector<RecentEntry> recent_menu_entries(const Settings& s) {
+    std::vector<RecentEntry> out;
+    const int n = s.recent_count();
+    for (int i = 0; i < n; ++i) {
+        std::string v = s.get(key::RecentFile[static_cast<std::size_t>(i)]);
+        if (is_missing_entry(v)) break;
+        std::string label(last_component(v));
+        out.push_back(RecentEntry{kRecentCommandBase + i, std::move(v), std::move(label)});
+    }
+    return out;
+}
+
+std::string recent_file(const Settings& s, int n) {
+    if (n < 1 || n > kMaxRecentFiles) return "NONE";
+    return s.get(key::RecentFile[static_cast<std::size_t>(n - 1)], "NONE");
+}
+
+}  // namespace kestrova::shell

@@ -1,0 +1,254 @@
+#include "shell/ini_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell_test_support.hpp"
+
+namespace kestrova::shell {
+namespace {
+
+using test::read_file;
+using test::TempDir;
+using test::write_file;
+using namespace std::string_literals;
+
+TEST(IniText, Lookup) {
+    const std::string text =
+        "; settings\n"
+        "[General]\n"
+        "Debug=3\n"
+        "  cwd = /home/a b/data  \n"
+        "[ENSDF DATABASE]\r\n"
+        "CatalogDir=/cd/ensdf\r\n"
+        "Empty=\n"
+        "#Hidden=1\n"
+        "NoEquals\n"
+        "[ general ]\n"
+        "Late=yes\n"
+        "Debug=9\n"
+        "[Nul]\n"
+        "Value=ab\0cd\n"s;
+    struct Case {
+        const char* section;
+        const char* key;
+        std::optional<std::string> want;
+    };
+    const std::vector<Case> cases = {
+        {"General", "Debug", "3"},             // the first occurrence counts
+        {"GENERAL", "debug", "3"},             // names without regard to case
+        {"General", "CWD", "/home/a b/data"},  // blanks around names and values dropped
+        {"ENSDF DATABASE", "CatalogDir", "/cd/ensdf"},  // CR of a CR LF line end dropped
+        {"ensdf database", "Empty", ""},
+        {"ENSDF DATABASE", "#Hidden", std::nullopt},  // a comment
+        {"ENSDF DATABASE", "NoEquals", std::nullopt},
+        {"General", "Late", "yes"},   // found in the section's second occurrence
+        {"Nul", "Value", "ab"},       // a value ends at NUL
+        {"General", "Missing", std::nullopt},
+        {"Missing", "Debug", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ini_lookup(text, c.section, c.key), c.want) << c.section << "/" << c.key;
+}
+
+TEST(IniText, LookupIgnoresKeysOutsideSectionsAndByteOrderMark) {
+    EXPECT_EQ(ini_lookup("Debug=1\n[General]\nX=2\n", "General", "Debug"), std::nullopt);
+    EXPECT_EQ(ini_lookup("\xEF\xBB\xBF[General]\nDebug=4\n", "General", "Debug"), "4");
+}
+
+TEST(IniText, UpdateKeepsEveryOtherByte) {
+    struct Case {
+        const char* what;
+        std::string before;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string after;
+    };
+    const std::vector<Case> cases = {
+        {"replace in place, spelling and spacing kept", "[general]\n  debug = 3   \nX=1\n", "General", "Debug", "4",
+         "[general]\n  debug = 4\nX=1\n"},
+        {"replace on a CR LF line", "[A]\r\nk=1\r\n", "A", "K", "22", "[A]\r\nk=22\r\n"},
+        {"new key after the section's last key, before blank lines and comments",
+         "[A]\nx=1\n\n; about B\n[B]\ny=2\n", "A", "z", "3", "[A]\nx=1\nz=3\n\n; about B\n[B]\ny=2\n"},
+        {"new key in a section without keys", "[A]\n[B]\n", "A", "k", "v", "[A]\nk=v\n[B]\n"},
+        {"new key in the first occurrence of a section", "[A]\nx=1\n[B]\n[a]\ny=2\n", "A", "k", "v",
+         "[A]\nx=1\nk=v\n[B]\n[a]\ny=2\n"},
+        {"new key with the file's CR LF", "[A]\r\nx=1\r\n[B]\r\n", "A", "k", "v", "[A]\r\nx=1\r\nk=v\r\n[B]\r\n"},
+        {"new key after a last line without line end", "[A]\nx=1", "A", "k", "v", "[A]\nx=1\nk=v\n"},
+        {"new section at the end", "; c\n[A]\nx=1\n", "Recent Files", "File1", "/a/b.ens",
+         "; c\n[A]\nx=1\n[Recent Files]\nFile1=/a/b.ens\n"},
+        {"new section after a last line without line end", "[A]\r\nx=1", "B", "k", "v",
+         "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        {"new section in an empty text", "", "General", "Debug", "1", "[General]\nDebug=1\n"},
+        {"garbage kept", "\x01\x02\xff\0zz"s, "General", "Debug", "1", "\x01\x02\xff\0zz\n[General]\nDebug=1\n"s},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ini_update(c.before, c.section, c.key, c.value), c.after) << c.what;
+}
+
+TEST(IniText, UpdateRefusesWhatCannotStandOnOneLine) {
+    struct Case {
+        const char* section;
+        const char* key;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"", "k", "v"},          {"A]", "k", "v"},    {"A\nB", "k", "v"}, {" A", "k", "v"},
+        {"A", "", "v"},          {"A", "k=x", "v"},   {"A", ";k", "v"},  {"A", "[k", "v"},
+        {"A", "k ", "v"},        {"A", "k", "a\nb"},  {"A", "k", "a\rb"}, {"A", "k", "a\0b"s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ini_update("[A]\nk=1\n", c.section, c.key, c.value), std::nullopt) << c.section << "/" << c.key;
+}
+
+TEST(IniFile, HandEditedFileKeepsEveryOtherLine) {
+    TempDir dir;
+    const std::string path = dir / "kestrova.ini";
+    const std::string original =
+        "; Kestrova settings, edited by hand\r\n"
+        "\r\n"
+        "[General]\r\n"
+        "Debug = 0   ; keep quiet\r\n"
+        "CWD=/home/user/ensdf\r\n"
+        "\r\n"
+        "# my own notes\r\n"
+        "[Mine]\r\n"
+        "zeta=1\r\n"
+        "alpha=2\r\n"
+        "\r\n"
+        "[Recent Files]\r\n"
+        "NumberOfFiles=1\r\n"
+        "File1=/data/a.ens\r\n"
+        "Unknown=kept\r\n";
+    write_file(path, original);
+    const IniFile ini(path);
+    EXPECT_TRUE(ini.write("general", "debug", "1"));
+    EXPECT_TRUE(ini.write("Recent Files", "File2", "/data/b.ens"));
+    EXPECT_TRUE(ini.write("LevelDrawing", "GammaColor", "255,0,0"));
+    EXPECT_EQ(read_file(path),
+              "; Kestrova settings, edited by hand\r\n"
+              "\r\n"
+              "[General]\r\n"
+              "Debug = 1\r\n"
+              "CWD=/home/user/ensdf\r\n"
+              "\r\n"
+              "# my own notes\r\n"
+              "[Mine]\r\n"
+              "zeta=1\r\n"
+              "alpha=2\r\n"
+              "\r\n"
+              "[Recent Files]\r\n"
+              "NumberOfFiles=1\r\n"
+              "File1=/data/a.ens\r\n"
+              "Unknown=kept\r\n"
+              "File2=/data/b.ens\r\n"
+              "[LevelDrawing]\r\n"
+              "GammaColor=255,0,0\r\n");
+    EXPECT_EQ(ini.read("GENERAL", "Debug", "x"), "1");
+    // Only the settings file is left: no temporary files.
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.str())) names.push_back(e.path().filename());
+    EXPECT_EQ(names, std::vector<std::string>{"kestrova.ini"});
+}
+
+TEST(IniFile, MissingFileReadsDefaultsAndWriteCreatesIt) {
+    TempDir dir;
+    const IniFile ini(dir / "kestrova.ini");
+    EXPECT_EQ(ini.read("General", "Debug", "0"), "0");
+    EXPECT_FALSE(test::exists(ini.path()));
+    EXPECT_TRUE(ini.write("General", "Debug", "1"));
+    EXPECT_EQ(read_file(ini.path()), "[General]\nDebug=1\n");
+    const std::vector<IniAssignment> two = {{"A", "x", "1"}, {"A", "y", "2"}};
+    EXPECT_TRUE(ini.write(two));
+    EXPECT_EQ(read_file(ini.path()), "[General]\nDebug=1\n[A]\nx=1\ny=2\n");
+    const std::vector<IniAssignment> refused = {{"A", "x", "3"}, {"A", "y", "a\nb"}};
+    EXPECT_FALSE(ini.write(refused));
+    EXPECT_EQ(ini.read("A", "x", "-"), "1");  // all or nothing
+}
+
+TEST(IniFile, BadFilesReadAsDefaults) {
+    struct Case {
+        const char* what;
+        std::string content;
+        bool write_ok;
+    };
+    const std::vector<Case> cases = {
+        {"binary garbage", "\x7f" "ELF\x02\x01\x01\0\0\0\0\xff\xfe[General\0" "Debug=7"s, true},
+        {"NUL bytes only", std::string(1000, '\0'), true},
+        {"an overlong line", std::string(3u << 20, 'x') + "\n", true},
+        {"a section line without its bracket", "[General\nDebug\n=7\n", true},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const IniFile ini(dir / "kestrova.ini");
+        write_file(ini.path(), c.content);
+        EXPECT_EQ(ini.read("General", "Debug", "0"), "0") << c.what;
+        EXPECT_EQ(ini.write("General", "Debug", "2"), c.write_ok) << c.what;
+        EXPECT_EQ(ini.read("General", "Debug", "0"), "2") << c.what;
+        EXPECT_EQ(read_file(ini.path()).substr(0, c.content.size()), c.content) << c.what;
+    }
+}
+
+TEST(IniFile, FileThatCannotBeReadIsLeftAlone) {
+    {
+        TempDir dir;  // a directory in place of the file
+        const IniFile ini(dir / "kestrova.ini");
+        std::filesystem::create_directory(ini.path());
+        EXPECT_EQ(ini.read("General", "Debug", "0"), "0");
+        EXPECT_FALSE(ini.write("General", "Debug", "1"));
+        EXPECT_TRUE(std::filesystem::is_directory(ini.path()));
+    }
+    {
+        TempDir dir;  // a named pipe: must not hang
+        const IniFile ini(dir / "kestrova.ini");
+        ASSERT_EQ(::mkfifo(ini.path().c_str(), 0600), 0);
+        EXPECT_EQ(ini.read("General", "Debug", "0"), "0");
+        EXPECT_FALSE(ini.write("General", "Debug", "1"));
+    }
+    {
+        TempDir dir;  // an oversized file
+        const IniFile ini(dir / "kestrova.ini");
+        write_file(ini.path(), "[General]\nDebug=5\n" + std::string(kMaxIniBytes, ';'));
+        EXPECT_EQ(ini.read("General", "Debug", "0"), "0");
+        EXPECT_FALSE(ini.write("General", "Debug", "1"));
+    }
+    {
+        TempDir dir;  // a directory that does not exist
+        const IniFile ini(dir / "none/kestrova.ini");
+        EXPECT_EQ(ini.read("General", "Debug", "0"), "0");
+        EXPECT_FALSE(ini.write("General", "Debug", "1"));
+    }
+    if (::geteuid() != 0) {
+        TempDir dir;  // no permission to read
+        const IniFile ini(dir / "kestrova.ini");
+        write_file(ini.path(), "[General]\nDebug=5\n");
+        ::chmod(ini.path().c_str(), 0);
+        EXPECT_EQ(ini.read("General", "Debug", "0"), "0");
+        EXPECT_FALSE(ini.write("General", "Debug", "1"));
+        ::chmod(ini.path().c_str(), 0600);
+        EXPECT_EQ(read_file(ini.path()), "[General]\nDebug=5\n");
+    }
+}
+
+TEST(IniFile, WritesThroughALinkAndKeepsTheMode) {
+    TempDir dir;
+    const std::string real = dir / "real.ini";
+    const std::string link = dir / "kestrova.ini";
+    write_file(real, "[A]\nx=1\n");
+    ::chmod(real.c_str(), 0640);
+    std::filesystem::create_symlink(real, link);
+    EXPECT_TRUE(IniFile(link).write("A", "x", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(read_file(real), "[A]\nx=2\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+}  // namespace
+}  // namespace kestrova::shell
