@@ -189,6 +189,11 @@ int run_check(const CheckOptions& options) {
                            {"mb_per_s", mbps}};
         print_json(out);
     } else {
+        std::fprintf(stdout,
+                     "total: %ld data sets, %ld levels, %ld gammas, %ld decays, %ld comments, %ld bands, "
+                     "%ld NSR keys (%ld data sets citing keys), %ld unplaced gammas\n",
+                     total.datasets, total.levels, total.gammas, total.decays, total.comments, total.bands,
+                     total.nsr_keys, total.with_keys, total.unplaced);
         std::fprintf(stdout, "checked %zu files, %ld data sets, %ld levels, %ld gammas, %ld decays, %ld comments in %.3f s (%.1f MB/s)\n",
                      results.size(), total.datasets, total.levels, total.gammas, total.decays, total.comments, seconds,
                      mbps);
