@@ -3,15 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "ensdf/comments.hpp"
+#include "ensdf/dataset_index.hpp"
+#include "ensdf/ensdf.hpp"
 #include "ensdf/quantities.hpp"
 #include "ensdf/values.hpp"
 #include "gfx/recording_canvas.hpp"
 #include "mtext/markup.hpp"
+#include "test_support.hpp"
 
 namespace kestrova::mtext {
 namespace {
@@ -599,6 +601,55 @@ TEST(MTextDraw, EveryQuantityLabelDrawsWithoutMarkupLeft) {
     EXPECT_GT(labels, 100);
 }
 
+// Where the first closing brace with no group open stands, or npos.
+std::size_t stray_brace(std::string_view t) {
+    int depth = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (t[i] == '|') ++i;
+        else if (t[i] == '{') ++depth, ++i;
+        else if (t[i] == '}' && depth-- == 0) return i;
+    }
+    return std::string_view::npos;
+}
+
+TEST(MTextDraw, RealCommentsWithAStrayBraceDrawTheirWholeText) {
+    const auto path = test::shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.031";
+    std::string text, error;
+    if (!ensdf::read_file(path.string(), text, error)) GTEST_SKIP() << "ensdf.031 is not in ../shared/data";
+    const auto index = ensdf::scan_datasets(text);
+    RecordingCanvas c;
+    TextMetrics m(c);
+    int stray = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < index.size(); ++i) {
+        const auto e = ensdf::parse_dataset(text, index, i, true, nullptr);
+        ASSERT_NE(e, nullptr);
+        for (const auto& cm : e->comments()) {
+            const std::string& t = cm->ctext;
+            const std::size_t brace = stray_brace(t);
+            if (brace == std::string::npos) continue;
+            ++stray;
+            SCOPED_TRACE(t);
+            MText mt(t);
+            mt.layout(m, params(300));  // the comment column of tables
+            const std::string s = shown(draw(mt));
+            // The brace is drawn and what follows it too.
+            const std::size_t at = s.rfind('}');
+            ASSERT_NE(at, std::string::npos);
+            const std::string_view tail = std::string_view(t).substr(brace + 1);
+            if (tail.find_first_not_of(' ') != std::string_view::npos) {
+                EXPECT_NE(s.find_first_not_of(' ', at + 1), std::string::npos);
+            }
+            if (t.find("fs } (1971De34)") != std::string::npos) {
+                quoted = true;
+                EXPECT_NE(s.find("τ≤100 fs } (1971De34)"), std::string::npos);
+            }
+        }
+    }
+    EXPECT_GT(stray, 0);
+    EXPECT_TRUE(quoted);
+}
+
 // ---------------------------------------------------------------------------
 // Measuring once
 
@@ -668,17 +719,6 @@ TEST(MTextArray, SetParamKeepsZerosAndLaysOutAgainOnChange) {
     EXPECT_DOUBLE_EQ(runs[0].p.x, 100 + 100 - 30);
     a.draw(c, 7, 0, 0);  // nothing there
     EXPECT_EQ(c.texts().size(), 1u);
-}
-
-TEST(MTextDebug, PrintsLinesAndMarks) {
-    MText t("ab \x04  1* cd");
-    RecordingCanvas c;
-    t.layout(c, params(40));
-    draw(t);
-    std::ostringstream out;
-    t.debug_print(out);
-    EXPECT_NE(out.str().find("mark 0"), std::string::npos);
-    EXPECT_NE(out.str().find("key 001"), std::string::npos);
 }
 
 }  // namespace

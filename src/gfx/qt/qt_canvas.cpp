@@ -36,7 +36,9 @@ QFont QtCanvas::qfont(const Font& font) {
     q.setItalic(f.italic);
     q.setUnderline(f.underline);
     q.setStrikeOut(f.strike_out);
-    q.setKerning(false);  // widths add up character by character
+    // No kerning, no ligatures: widths add up character by character.
+    q.setKerning(false);
+    q.setStyleStrategy(QFont::PreferNoShaping);
     if (f.width > 0) {
         const double natural = QFontMetricsF(q).averageCharWidth();
         if (natural > 0) q.setStretch(std::clamp(static_cast<int>(f.width * 100.0 / natural + 0.5), 1, 4000));
