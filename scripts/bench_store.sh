@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Times `kestrova-cli import` of the whole shared ENSDF distribution into a
-# store in a temporary directory (a first import and a replacing second one),
-# then runs the store benchmarks on that store (open and index every .enx
-# file; open every catalogued nuclide through the store). The temporary store
-# is removed at the end.
+# store in a temporary directory (a first import, a replacing second one, and
+# a replacing one with --sync), then runs the store benchmarks on that store
+# (open and index every .enx file; open every catalogued nuclide through the
+# store). The temporary store is removed at the end.
 #   scripts/bench_store.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,11 +18,13 @@ fi
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kestrova-store.XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
-for run in first replacing; do
+for run in first replacing "replacing --sync"; do
+  flags=""
+  [ "$run" = "replacing --sync" ] && flags="--sync"
   start=$(date +%s.%N)
-  "$cli" import "$src" --to "$tmp/root" 2> "$tmp/import.log"
+  "$cli" import "$src" --to "$tmp/root" $flags 2> "$tmp/import.log"
   end=$(date +%s.%N)
-  tail -n 1 "$tmp/import.log" >&2
+  tail -n 1 "$tmp/import.log"
   printf 'import (%s): %.2f s wall\n' "$run" "$(echo "$end - $start" | bc)"
 done
 printf 'tree: %s .enx files, %s\n' "$(find "$tmp/root/ensdf2" -name '*.enx' | wc -l)" \

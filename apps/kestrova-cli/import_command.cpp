@@ -83,6 +83,7 @@ std::string errno_text(int e) { return std::strerror(e); }
 struct ImportOptions {
     std::vector<std::string> sources;
     std::string root;
+    bool sync = false;  // flush the new tree to the disk before it replaces the old one
 };
 
 // ---------------------------------------------------------------------------
@@ -513,10 +514,18 @@ int run_import(const ImportOptions& options) {
     }
     if (!write_whole_file(work / "catalog.log", catalog.bytes(), fail)) return abandon(fail);
 
-    // Everything is written; make it durable before it replaces the old tree.
+    // Everything is written. The renames below keep the previous tree until
+    // the new one is complete; --sync also makes the new one durable first
+    // (it flushes the whole file system, so its time depends on what else
+    // is being written).
     if (g_interrupted) return abandon({kExitInterrupted, "interrupted"});
-    if (const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
-        ::syncfs(fd);
+    if (options.sync) {
+        const int fd = ::open(work.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::syncfs(fd) != 0) {
+            const int e = errno;
+            if (fd >= 0) ::close(fd);
+            return abandon({kExitIo, "cannot flush " + quoted(work) + " to the disk: " + errno_text(e)});
+        }
         ::close(fd);
     }
     if (!swap_tree(work / "ensdf2", root / "ensdf2", work / "ensdf2.old", fail)) return abandon(fail);
@@ -558,6 +567,7 @@ Command add_import_command(CLI::App& app) {
         "import", "Build database 0 of the store (ROOT/ensdf2 and ROOT/catalog.log) from ENSDF files");
     sub->add_option("SOURCE", options->sources, "ENSDF files, or directories whose files are read")->required();
     sub->add_option("--to", options->root, "root directory of the store")->required();
+    sub->add_flag("--sync", options->sync, "flush the new tree to the disk before it replaces the old one");
     return {sub, [options] { return run_import(*options); }};
 }
 

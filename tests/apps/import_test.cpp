@@ -227,7 +227,7 @@ TEST_F(ImportTest, SecondImportReplacesTheTreeAndTouchesNothingElse) {
     const Snapshot before = snapshot(root);
 
     const std::string cu = lines({id(" 61CU", "61ZN EC DECAY"), level(" 61CU", "0.0"), ""});
-    const CliRun r = run("import " + q(write("src2/061Cu.ens", cu)) + " --to " + q(root));
+    const CliRun r = run("import " + q(write("src2/061Cu.ens", cu)) + " --to " + q(root) + " --sync");
     ASSERT_EQ(r.status, 0) << r.out;
 
     EXPECT_EQ(store_files(root), (std::map<std::string, std::string>{{"ensdf2/a061_080/061Cu.enx", cu}}));
