@@ -165,6 +165,68 @@ protected:
         EXPECT_TRUE(sink.items.empty());
         return out;
     }
+    // Imports `sources` and checks the tree against them: every block in the
+    // file it belongs in, byte for byte, and a catalog of exactly the
+    // nuclides present. Returns the number of data sets found in the tree.
+    long import_and_compare(const std::vector<fs::path>& sources) {
+    const fs::path root = dir_ / "store";
+    std::string args = "import";
+    for (const auto& s : sources) args += " " + q(s);
+    const CliRun r = run(args + " --to " + q(root));
+    EXPECT_EQ(r.status, 0) << r.out;
+        if (r.status != 0) return 0;
+
+    // The blocks of every source, by the file they belong in.
+    std::map<std::string, std::vector<std::string>> expected;
+    for (const auto& s : sources) {
+        const std::string text = read(s);
+        std::vector<Block> blocks;
+        const auto ds = scan_datasets(text, blocks);
+        for (const Block& b : blocks) {
+            const std::string bytes = text.substr(b.begin, b.end - b.begin);
+            if (bytes.find_first_not_of(" \r\n") == std::string::npos) continue;
+            char chain[32];
+            std::snprintf(chain, sizeof chain, "ensdf2/chains/%3.3d.ens", mass_number(Card(bytes).raw(1, 3)));
+            const std::string file = b.n_ds > 0 ? relative_path(0, ds[b.first_ds].A, ds[b.first_ds].Z) : chain;
+            expected[file].push_back(bytes);
+        }
+    }
+    // Each file holds exactly those blocks, in source order: byte for byte,
+    // a block without its end record followed by nothing but the line ends
+    // that end it.
+    auto files = store_files(root);
+    std::set<std::string> names;
+    for (const auto& [name, bytes] : files) names.insert(name);
+    std::set<std::string> expected_names;
+    for (const auto& [name, blocks] : expected) expected_names.insert(name);
+    EXPECT_EQ(names, expected_names);
+    long datasets = 0;
+    for (const auto& [name, want] : expected) {
+        SCOPED_TRACE(name);
+        const std::string& text = files[name];
+        std::vector<Block> blocks;
+        datasets += static_cast<long>(scan_datasets(text, blocks).size());
+        EXPECT_EQ(blocks.size(), want.size());
+        if (blocks.size() != want.size()) continue;
+        for (std::size_t i = 0; i < want.size(); ++i) {
+            const std::string got = text.substr(blocks[i].begin, blocks[i].end - blocks[i].begin);
+            EXPECT_TRUE(blocks[i].ended);
+            EXPECT_EQ(got.compare(0, want[i].size(), want[i]), 0) << "block " << i;
+            EXPECT_EQ(got.substr(want[i].size()).find_first_not_of("\r\n"), std::string::npos) << "block " << i;
+        }
+    }
+
+    // The catalog lists exactly the nuclides that have a file.
+    std::set<std::tuple<int, int, int>> present;
+    for (const auto& name : names) {
+        if (name.rfind("ensdf2/chains/", 0) == 0) continue;
+        LevelDocument doc;
+        EXPECT_TRUE(doc.Open((root / name).string())) << name;
+        if (doc.nDS() == 0) continue;
+        if (doc.ds(0).A <= kCatalogMassNumbers) present.insert({0, doc.ds(0).A, doc.ds(0).Z});
+    }
+    EXPECT_EQ(catalogued(root), present);        return datasets;
+    }
     fs::path dir_;
 };
 
@@ -298,59 +360,17 @@ TEST_F(ImportTest, RealFilesKeepEveryDataSet) {
                                            data / "datasets/sample_JAVA_NDS_input1.ens"};
     for (const auto& s : sources)
         if (!fs::exists(s)) GTEST_SKIP() << s << " is not beside the repository";
-    const fs::path root = dir_ / "store";
-    std::string args = "import";
-    for (const auto& s : sources) args += " " + q(s);
-    const CliRun r = run(args + " --to " + q(root));
-    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_GT(import_and_compare(sources), 200);
+}
 
-    // The blocks of every source, by the file they belong in.
-    std::map<std::string, std::vector<std::string>> expected;
-    for (const auto& s : sources) {
-        const std::string text = read(s);
-        std::vector<Block> blocks;
-        const auto ds = scan_datasets(text, blocks);
-        for (const Block& b : blocks) {
-            const std::string bytes = text.substr(b.begin, b.end - b.begin);
-            if (bytes.find_first_not_of(" \r\n") == std::string::npos) continue;
-            char chain[32];
-            std::snprintf(chain, sizeof chain, "ensdf2/chains/%3.3d.ens", mass_number(Card(bytes).raw(1, 3)));
-            const std::string file = b.n_ds > 0 ? relative_path(0, ds[b.first_ds].A, ds[b.first_ds].Z) : chain;
-            expected[file].push_back(bytes);
-        }
-    }
-    // Each file holds exactly those blocks, in source order: byte for byte,
-    // a block without its end record followed by nothing but the line ends
-    // that end it.
-    auto files = store_files(root);
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : files) names.insert(name);
-    std::set<std::string> expected_names;
-    for (const auto& [name, blocks] : expected) expected_names.insert(name);
-    EXPECT_EQ(names, expected_names);
-    long datasets = 0;
-    for (const auto& [name, want] : expected) {
-        SCOPED_TRACE(name);
-        const std::string& text = files[name];
-        std::vector<Block> blocks;
-        datasets += static_cast<long>(scan_datasets(text, blocks).size());
-        ASSERT_EQ(blocks.size(), want.size());
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            const std::string got = text.substr(blocks[i].begin, blocks[i].end - blocks[i].begin);
-            EXPECT_TRUE(blocks[i].ended);
-            ASSERT_EQ(got.compare(0, want[i].size(), want[i]), 0) << "block " << i;
-            EXPECT_EQ(got.substr(want[i].size()).find_first_not_of("\r\n"), std::string::npos) << "block " << i;
-        }
-    }
-    EXPECT_GT(datasets, 200);
-
-    // The catalog lists exactly the nuclides that have a file.
-    std::set<std::tuple<int, int, int>> present;
-    for (const auto& name : names) {
-        if (name.rfind("ensdf2/chains/", 0) == 0) continue;
-        LevelDocument doc;
-        ASSERT_TRUE(doc.Open((root / name).string())) << name;
-        if (doc.ds(0).A <= kCatalogMassNumbers) present.insert({0, doc.ds(0).A, doc.ds(0).Z});
-    }
-    EXPECT_EQ(catalogued(root), present);
+// The whole distribution: every nuclide's file holds exactly its data sets of
+// the source, byte for byte, and the catalog lists exactly the nuclides present.
+TEST_F(ImportTest, WholeDistributionByteForByte) {
+    const fs::path dir = kestrova::test::shared_data() / "ensdf" / "nndc-2023-11";
+    if (!fs::is_directory(dir)) GTEST_SKIP() << dir << " is not beside the repository";
+    std::vector<fs::path> sources;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file()) sources.push_back(e.path());
+    std::sort(sources.begin(), sources.end());
+    EXPECT_EQ(import_and_compare(sources), 19033);  // every nuclide data set of the distribution
 }
