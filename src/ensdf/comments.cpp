@@ -40,9 +40,10 @@ private:
 
 // Text ends at a line feed or a NUL byte.
 std::string_view up_to_end(std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\n' || text[i] == '\0') return text.substr(0, i);
-    return text;
+    std::size_t n = text.size();
+    if (const void* nl = std::memchr(text.data(), '\n', n)) n = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
+    if (const void* nul = std::memchr(text.data(), '\0', n)) n = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    return text.substr(0, n);
 }
 
 std::size_t skip_blanks(std::string_view t, std::size_t pos) {
@@ -54,15 +55,20 @@ std::size_t skip_blanks(std::string_view t, std::size_t pos) {
 // dropped, so runs of blanks shrink to one and trailing blanks leave one.
 void compact_append(std::string& out, std::string_view text) {
     text = up_to_end(text);
-    const std::size_t n = text.size();
+    // Trailing blanks shrink to one blank; only the text before them needs
+    // the blank-by-blank walk.
+    std::size_t n = text.size();
+    while (n > 0 && text[n - 1] == ' ') --n;
+    const bool trailing_blank = n < text.size();
     const std::size_t base = out.size();
-    out.resize(base + n);
+    out.resize(base + n + 1);
     char* dst = out.data() + base;
     for (std::size_t i = 0; i < n; ++i) {
         const char ch = text[i];
         if (ch == ' ' && i + 1 < n && (text[i + 1] == ' ' || text[i + 1] == '>')) continue;
         *dst++ = ch;
     }
+    if (trailing_blank) *dst++ = ' ';
     out.resize(static_cast<std::size_t>(dst - out.data()));
 }
 

@@ -245,6 +245,7 @@ void Ensdf::AddNSRKey(std::string_view key, bool starred) {
 }
 
 void Ensdf::ScanNSRKeys(std::string_view text) {
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     std::size_t i = 0;
     while (i < text.size()) {
         if (is_digit(text[i]) && (i == 0 || is_key_separator(text[i - 1]))) {
