@@ -14,7 +14,7 @@ build: deps
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
-	./$(BUILD)/apps/kestrova-cli/kestrova-cli dump data/sample/098Ru.ens
+	bash scripts/run-viewer.sh $(BUILD)
 
 test: deps
 	bash scripts/test-all.sh

@@ -59,7 +59,8 @@ int main(int argc, char** argv) {
     check->add_flag("--json", check_options.json, "print one JSON object");
     check->add_option("--jobs", check_options.jobs, "threads (default: every core)");
 
-    const cli::Command extra[] = {cli::add_select_command(app), cli::add_import_command(app)};
+    const cli::Command extra[] = {cli::add_select_command(app), cli::add_import_command(app),
+                                  cli::add_scheme_command(app)};
 
     CLI11_PARSE(app, argc, argv);
 

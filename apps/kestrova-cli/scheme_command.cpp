@@ -1,0 +1,288 @@
+// kestrova-cli scheme: the level scheme of one data set as an image.
+//
+//   kestrova-cli scheme FILE [--ds INDEX] [--band NAME ... | --yrast] [--layer N]
+//                      [--height PX] [--legend] [--parent] --out FILE
+//
+// The drawing is the one the level view shows, sized to the whole scheme:
+// the scale is fitted to PX rows (900 unless given) as the view fits it to
+// its window, and the picture grows where crowded labels need more room.
+// The file's extension chooses SVG, PNG or PDF.
+//
+// --band NAME   a band by its flag character or the start of its text;
+//               several give one column each (band mode)
+// --yrast       the yrast line
+// --layer N     the gamma layer shown: 1.., 0 none, -1 all (default 1)
+// --legend      the decay data legend (decay data sets)
+// --parent      the box of the decaying parent (decay data sets)
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "commands.hpp"
+
+#ifdef KESTROVA_CLI_WITH_QT
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+
+#include "common/diagnostics.hpp"
+#include "ensdf/dataset_index.hpp"
+#include "ensdf/selection.hpp"
+#include "gfx/qt/qt_canvas.hpp"
+#include "levelscheme/level_scheme.hpp"
+
+namespace kestrova::cli {
+
+namespace {
+
+using namespace kestrova::ensdf;
+
+constexpr const char* kPrefix = "kestrova-cli scheme: ";
+constexpr int kExitBadInput = 1;
+constexpr int kExitIo = 2;
+// Room above the scheme for the parent box (150 rows and a gap).
+constexpr int kParentRoom = 160;
+
+class StderrSink final : public DiagnosticSink {
+public:
+    using DiagnosticSink::report;
+    explicit StderrSink(std::string file) : file_(std::move(file)) {}
+    void report(const Diagnostic& d) override {
+        std::string text = d.text;
+        for (auto& ch : text)
+            if (ch == '\r' || ch == '\n') ch = ' ';
+        std::fprintf(stderr, "%s:%ld: %s: %s\n", file_.c_str(), d.line, d.caption.c_str(), text.c_str());
+    }
+
+private:
+    std::string file_;
+};
+
+struct SchemeOptions {
+    std::string file;
+    std::size_t ds = 0;
+    std::vector<std::string> bands;
+    bool yrast = false;
+    int layer = 1;
+    int height = 900;
+    bool legend = false;
+    bool parent = false;
+    std::string out;
+};
+
+enum class Format { Svg, Png, Pdf, Unknown };
+
+Format format_of(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos) return Format::Unknown;
+    std::string ext = path.substr(dot + 1);
+    for (auto& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (ext == "svg") return Format::Svg;
+    if (ext == "png") return Format::Png;
+    if (ext == "pdf") return Format::Pdf;
+    return Format::Unknown;
+}
+
+// The band number of a --band argument: a flag character or the start of
+// the band's text; -1 when none matches.
+int find_band(const Ensdf& e, const std::string& name) {
+    int band = name.size() == 1 ? band_by_flag(e, name[0]) : -1;
+    if (band < 0) band = band_by_name(e, name);
+    return band;
+}
+
+// The offscreen platform unless the caller chose one; fonts come from the
+// machine's font configuration.
+std::unique_ptr<QGuiApplication> make_application() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kestrova-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+void draw(levelscheme::LevelScheme& scheme, QPainter& painter, int w, int h) {
+    painter.fillRect(QRect(0, 0, w, h), Qt::white);
+    gfx::QtCanvas canvas(painter);
+    canvas.set_clip({0, 0, static_cast<double>(w), static_cast<double>(h)});
+    scheme.paint(canvas, {0, 0, static_cast<double>(w), static_cast<double>(h)});
+}
+
+int run_scheme(const SchemeOptions& o) {
+    const Format format = format_of(o.out);
+    if (format == Format::Unknown) {
+        std::fprintf(stderr, "%s%s: the output file must end in .svg, .png or .pdf\n", kPrefix, o.out.c_str());
+        return kExitBadInput;
+    }
+    if (!o.bands.empty() && o.yrast) {
+        std::fprintf(stderr, "%sgive --band or --yrast, not both\n", kPrefix);
+        return kExitBadInput;
+    }
+    if (o.height < 150 || o.height > 100000) {
+        std::fprintf(stderr, "%s--height must lie between 150 and 100000\n", kPrefix);
+        return kExitBadInput;
+    }
+    std::string text, error;
+    if (!read_file(o.file, text, error)) {
+        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+        return kExitIo;
+    }
+    const std::vector<DS> index = scan_datasets(text);
+    if (index.empty()) {
+        std::fprintf(stderr, "%s%s: no data set found\n", kPrefix, o.file.c_str());
+        return kExitBadInput;
+    }
+    if (o.ds >= index.size()) {
+        std::fprintf(stderr, "%s%s has %zu data sets; --ds must be below that\n", kPrefix, o.file.c_str(),
+                     index.size());
+        return kExitBadInput;
+    }
+    StderrSink sink(o.file);
+    std::unique_ptr<Ensdf> e = parse_dataset(text, index, o.ds, false, &sink);
+    if (!e) {
+        std::fprintf(stderr, "%s%s: data set %zu could not be read\n", kPrefix, o.file.c_str(), o.ds);
+        return kExitBadInput;
+    }
+
+    SelectLevelFilter filter;
+    if (o.yrast) {
+        filter = yrast_filter();
+    } else if (!o.bands.empty()) {
+        std::vector<int> chosen;
+        for (const std::string& name : o.bands) {
+            const int band = find_band(*e, name);
+            if (band < 1) {
+                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", kPrefix,
+                             name.c_str(), o.ds, e->dsid().c_str(), e->nBand() - 1, e->nBand() == 2 ? "" : "s");
+                return kExitBadInput;
+            }
+            chosen.push_back(band);
+        }
+        auto f = band_dialog_ok(*e, filter, chosen);
+        if (f) filter = *f;
+    }
+
+    auto app = make_application();
+    levelscheme::LevelScheme scheme(e.get(), filter, nullptr, &sink);
+    scheme.set_show_handles(false);
+    scheme.set_layer(o.layer);
+    if (o.legend) scheme.toggle_legend();
+    if (o.parent) scheme.toggle_parent();
+    const bool no_data = scheme.layout().ds == nullptr;
+    if (no_data) std::fprintf(stderr, "%s%s\n", kPrefix, levelscheme::kNoDataText.data());
+
+    // Lay out for a window of the fitting height, then grow the picture to
+    // the whole scheme.
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter probe_painter(&probe);
+    gfx::QtCanvas measure(probe_painter);
+    scheme.set_client_size(900, o.height);
+    scheme.prepare(measure);
+    const auto& L = scheme.layout();
+    const int room = scheme.parent_shown() ? kParentRoom : 0;
+    const int width = no_data ? 420 : std::max(L.content_width(), 200);
+    const int height = no_data ? 40 : std::max(o.height, L.content_height + 1) + room;
+    scheme.set_client_size(width, height);
+    scheme.prepare(measure);
+    probe_painter.end();
+
+    const QString out = QString::fromStdString(o.out);
+    bool ok = false;
+    switch (format) {
+        case Format::Png: {
+            QImage image(width, height, QImage::Format_RGB32);
+            if (image.isNull()) {
+                std::fprintf(stderr, "%sa picture of %d x %d pixels is too large for PNG; write SVG or PDF\n",
+                             kPrefix, width, height);
+                return kExitBadInput;
+            }
+            {
+                QPainter painter(&image);
+                draw(scheme, painter, width, height);
+            }
+            ok = image.save(out, "PNG");
+            break;
+        }
+        case Format::Svg: {
+            QSvgGenerator svg;
+            svg.setFileName(out);
+            svg.setSize(QSize(width, height));
+            svg.setViewBox(QRect(0, 0, width, height));
+            svg.setResolution(96);
+            svg.setTitle(QString::fromStdString(scheme.title()));
+            QPainter painter;
+            if (painter.begin(&svg)) {
+                draw(scheme, painter, width, height);
+                ok = painter.end();
+            }
+            break;
+        }
+        case Format::Pdf: {
+            QPdfWriter pdf(out);
+            pdf.setResolution(96);
+            pdf.setTitle(QString::fromStdString(scheme.title()));
+            const QPageSize size(QSizeF(width * 72.0 / 96.0, height * 72.0 / 96.0), QPageSize::Point,
+                                 QString(), QPageSize::ExactMatch);
+            pdf.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+            QPainter painter;
+            if (painter.begin(&pdf)) {
+                draw(scheme, painter, width, height);
+                ok = painter.end();
+            }
+            break;
+        }
+        case Format::Unknown: break;
+    }
+    if (!ok) {
+        std::fprintf(stderr, "%s%s could not be written\n", kPrefix, o.out.c_str());
+        return kExitIo;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Command add_scheme_command(CLI::App& app) {
+    auto options = std::make_shared<SchemeOptions>();
+    auto* sub = app.add_subcommand("scheme", "Draw the level scheme of one data set into an SVG, PNG or PDF file");
+    sub->add_option("FILE", options->file, "ENSDF file")->required();
+    sub->add_option("--ds", options->ds, "index of the data set (see 'datasets')");
+    auto* band = sub->add_option("--band", options->bands,
+                                 "a band by its flag character or the start of its text; give several for "
+                                 "several columns");
+    auto* yrast = sub->add_flag("--yrast", options->yrast, "the yrast line");
+    band->excludes(yrast);
+    sub->add_option("--layer", options->layer, "gamma layer shown: 1.., 0 none, -1 all (default 1)");
+    sub->add_option("--height", options->height, "height in pixels the scale is fitted to (default 900)");
+    sub->add_flag("--legend", options->legend, "show the legend of the decay data");
+    sub->add_flag("--parent", options->parent, "show the box of the decaying parent");
+    sub->add_option("--out", options->out, "output file: .svg, .png or .pdf")->required();
+    return {sub, [options] { return run_scheme(*options); }};
+}
+
+}  // namespace kestrova::cli
+
+#else  // built without Qt
+
+namespace kestrova::cli {
+
+Command add_scheme_command(CLI::App& app) {
+    auto* sub = app.add_subcommand("scheme", "Draw the level scheme of one data set (needs the Qt build)");
+    sub->allow_extras();
+    return {sub, [] {
+                std::fprintf(stderr, "kestrova-cli scheme: this kestrova-cli was built without Qt\n");
+                return 1;
+            }};
+}
+
+}  // namespace kestrova::cli
+
+#endif

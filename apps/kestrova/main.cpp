@@ -1,0 +1,114 @@
+// kestrova: the viewer.
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "shell/app_core.hpp"
+#include "shell/handover.hpp"
+#include "shell/paths.hpp"
+#include "shell/qt/instance_server.hpp"
+#include "shell/qt/last_resort.hpp"
+#include "shell/qt/main_window.hpp"
+#include "shell/qt/message_presenter.hpp"
+#include "shell/run_options.hpp"
+
+using namespace kestrova::shell;
+using namespace kestrova::shell::qt;
+
+namespace {
+
+bool save_screenshot(MainWindow& w, const std::string& path) {
+    QPixmap picture;
+    QScreen* screen = w.screen();
+    if (QGuiApplication::platformName() != "offscreen" && screen) picture = screen->grabWindow(0);
+    if (picture.isNull()) picture = w.grab();
+    return picture.save(QString::fromStdString(path), "PNG");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QElapsedTimer since_start;
+    since_start.start();
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kestrova");
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
+    const RunOptions options = parse_run_options(args);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "kestrova: %s\n", options.error.c_str());
+        return 2;
+    }
+
+    DialogPresenter presenter;
+    MainWindow* main_window = nullptr;
+    install_last_resort_handlers(&presenter, [&main_window] {
+        if (main_window) main_window->close();
+    });
+
+    AppCore core(application_directory());
+    core.init_global(std::time(nullptr));
+
+    InstanceServer instance(QString::fromStdString(instance_server_name(core.app_dir())));
+    const std::string payload = encode_handover(options.names, core.working_directory());
+    const auto role = instance.start(QByteArray::fromStdString(payload), !options.names.empty());
+    if (role == InstanceServer::Role::Second) return 0;
+
+    core.set_command_line(options.names);
+    MainWindow window(core, presenter);
+    main_window = &window;
+    presenter.set_parent(&window);
+    QObject::connect(&instance, &InstanceServer::requestReceived, &window, &MainWindow::receive_handover);
+
+    // Closes modal dialogs one by one (each ends its own event loop), then the window.
+    std::function<void()> finish = [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            modal->close();
+            QTimer::singleShot(0, &window, finish);
+            return;
+        }
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != &window && w->isVisible()) w->close();
+        window.close();
+        QApplication::quit();
+    };
+
+    QObject::connect(&window, &MainWindow::firstShown, &window, [&] {
+        if (options.report_startup) {
+            std::printf("startup-ms %.1f\n", static_cast<double>(since_start.nsecsElapsed()) / 1e6);
+            std::fflush(stdout);
+        }
+        if (options.quit_after_ms) {
+            // Set before the commands run: one of them may open a modal dialog.
+            QTimer::singleShot(*options.quit_after_ms, &window, [&] {
+                if (!options.screenshot.empty()) {
+                    if (save_screenshot(window, options.screenshot))
+                        std::printf("screenshot %s\n", options.screenshot.c_str());
+                    else
+                        std::fprintf(stderr, "kestrova: could not save %s\n", options.screenshot.c_str());
+                    std::fflush(stdout);
+                }
+                finish();
+            });
+        }
+        QTimer::singleShot(0, &window, [&] {
+            window.do_command_line();
+            for (int id : options.commands) window.command(id);
+        });
+    });
+    window.show_initial();
+    const int rc = QApplication::exec();
+    main_window = nullptr;
+    return rc;
+}

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the viewer on the sample database (the main job of `make run`).
+#
+#   scripts/run-viewer.sh BUILD_DIR [ARGS...]
+#
+# The viewer starts with the nuclide selection window open over the bundled
+# nuclides. Without a display (no DISPLAY or WAYLAND_DISPLAY) it runs the
+# Xvfb smoke run instead and says where its screenshot is.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:?usage: run-viewer.sh BUILD_DIR [ARGS...]}
+shift
+home=$(bash scripts/sample-home.sh "$build")
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display: running the viewer under Xvfb for a moment instead."
+  exec bash scripts/xvfb-smoke.sh "$build" "$build/kestrova-screenshot.png"
+fi
+KESTROVA_HOME="$home" exec "$build/apps/kestrova/kestrova" --command 17 "$@"

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Prepares the sample database and an application directory that uses it.
+#
+#   scripts/sample-home.sh BUILD_DIR
+#
+# Imports data/sample/*.ens with kestrova-cli into BUILD_DIR/sample-db and
+# writes BUILD_DIR/sample-home/kestrova.ini choosing that database as the
+# local source ("ENSDF DATABASE": CatalogDir, UseInternetDB=no). A settings
+# file that already names this database is left as it is. Prints the
+# application directory.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=$(cd "${1:?usage: sample-home.sh BUILD_DIR}" && pwd)
+cli="$build/apps/kestrova-cli/kestrova-cli"
+db="$build/sample-db"
+home="$build/sample-home"
+
+if ! log=$("$cli" import data/sample/*.ens --to "$db" 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
+mkdir -p "$home"
+ini="$home/kestrova.ini"
+if ! grep -qxF "CatalogDir=$db" "$ini" 2>/dev/null; then
+  cat > "$ini" <<INI
+[ENSDF DATABASE]
+CatalogDir=$db
+UseInternetDB=no
+INI
+fi
+echo "$home"

@@ -1,0 +1,87 @@
+#pragma once
+// The level scheme window: a scroll area whose viewport paints a
+// LevelScheme through the Qt surface. Everything it shows is computed by
+// levelscheme/level_scheme.hpp; this class turns events into its commands.
+//
+// It stands on its own: give it a data set, a level filter and the settings
+// file (or none) and embed it in any frame. Selection commands of its
+// context menu belong to whoever embeds it and are passed on as signals.
+
+#include <QAbstractScrollArea>
+
+#include "ensdf/ensdf.hpp"
+#include "ensdf/selection.hpp"
+#include "levelscheme/level_scheme.hpp"
+#include "shell/settings.hpp"
+
+class QMenu;
+
+namespace kestrova::levelscheme::qt {
+
+class LevelView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    // `data` may be null (the view then says there is nothing to draw);
+    // it must outlive the view or be replaced with set_dataset first.
+    LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const shell::Settings* settings,
+              QWidget* parent = nullptr, DiagnosticSink* sink = nullptr);
+
+    LevelScheme& scheme() { return scheme_; }
+    const LevelScheme& scheme() const { return scheme_; }
+
+    void set_dataset(ensdf::Ensdf* data);
+    void set_filter(const ensdf::SelectLevelFilter& filter);
+    // "Reset to default settings" of the application: the view's font sizes.
+    void set_font_sizes(int level, int gamma, int decay);
+
+    QSize sizeHint() const override;
+    // The context menu (also offered on a right-button release).
+    QMenu* context_menu();
+
+public slots:
+    void increase_scale();
+    void decrease_scale();
+    void auto_scale();
+    void set_scale();        // dialog "Scale"
+    void set_layer();        // dialog "Layer"
+    void hide_gammas();
+    void show_all_gammas();
+    void lower_layer();
+    void higher_layer();
+    void set_level_font_size();  // dialog "Level Fontsize"
+    void set_gamma_font_size();  // dialog "Gamma Fontsize"
+    void set_decay_font_size();  // dialog "Decay Fontsize"
+    void toggle_legend();
+    void toggle_parent();
+    void save_view_size();
+    void reset_columns();
+
+signals:
+    // Context-menu entries that the embedding frame carries out.
+    void undo_requested();
+    void select_dataset_requested();
+    void reset_selection_requested();
+    void select_levels_requested();
+    void select_bands_requested();
+    // The title (NUCID and selection) may have changed.
+    void title_changed(const QString& title);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void ask_font_size(FontKind kind);
+    void sync_scroll_bars();
+    void changed();
+
+    LevelScheme scheme_;
+    bool syncing_ = false;
+    QMenu* menu_ = nullptr;
+};
+
+}  // namespace kestrova::levelscheme::qt

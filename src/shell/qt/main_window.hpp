@@ -1,0 +1,150 @@
+#pragma once
+// The main frame: title "Kestrova", menus, tool bar, status bar with the
+// commands' hints, and the MDI area with one child frame per view. It owns
+// the documents, carries out what AppCore decides (which file to open with
+// which template), and answers the shell's commands.
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ensdf/store.hpp"
+#include "shell/app_core.hpp"
+#include "shell/open_by_name.hpp"
+#include "shell/qt/message_presenter.hpp"
+#include "shell/qt/views.hpp"
+
+class QAction;
+class QActionGroup;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QToolBar;
+
+namespace kestrova::ensdf::qt {
+class NuclideListWindow;
+}
+
+namespace kestrova::shell::qt {
+
+class MainWindow final : public QMainWindow, public ViewHost {
+    Q_OBJECT
+public:
+    MainWindow(AppCore& core, MessagePresenter& presenter, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // Shows the window as the settings say: "XYHW", maximized when
+    // "Maximized" began with "y" at start-up.
+    void show_initial();
+
+    // ---- opening files ----
+    // Opens the pending names of the command line.
+    void do_command_line();
+    // A request from a later start of the program.
+    void receive_handover(const QByteArray& payload);
+    // Opens one file by name (recent files, charts, the nuclide window).
+    void open_by_name(const std::string& name, bool shift = false);
+    // Carries out a decision of AppCore: a document and its first view.
+    ViewBase* open_request(const OpenRequest& r);
+    // Dropped files.
+    void drop_files(const std::vector<std::string>& paths);
+
+    // ---- commands ----
+    void command(int id);
+    bool command_enabled(int id) const;
+    QAction* action(int id) const;
+    // Rebuilds the recent-files entries of the File menu (as when it opens).
+    void rebuild_recent_menu();
+    const std::vector<QAction*>& recent_actions() const { return recent_actions_; }
+    QMenu* file_menu() const { return file_menu_; }
+    QToolBar* tool_bar() const { return tool_bar_; }
+    // The tool bar's command ids in order (separators as 0).
+    std::vector<int> tool_bar_ids() const;
+
+    // ---- state for tests and diagnostics ----
+    QMdiArea* mdi() const { return mdi_; }
+    std::vector<ViewBase*> views() const;
+    ViewBase* active_view() const;
+    const std::vector<std::unique_ptr<Document>>& documents() const { return docs_; }
+    ensdf::qt::NuclideListWindow* nuclide_window() const { return nuc_list_; }
+    const ensdf::Catalog* catalog() const { return catalog_.get(); }
+    QMdiSubWindow* frame_of(ViewBase* v) const;
+
+    // ---- ViewHost ----
+    AppCore& core() override { return core_; }
+    DiagnosticSink& sink() override { return sink_; }
+    MessagePresenter& presenter() override { return *presenter_; }
+    QWidget* main_widget() override { return this; }
+    void set_prev(ViewHandover h) override { prev_ = std::move(h); }
+    ViewHandover get_prev() override;
+    const ViewHandover& peek_prev() const { return prev_; }
+    ViewBase* open_view(Document* doc, std::size_t template_index) override;
+    ViewBase* find_view(Document* doc, std::string_view prefix) override;
+    void focus_view(ViewBase* view) override;
+    void title_changed(ViewBase* view) override;
+
+signals:
+    void firstShown();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void dragEnterEvent(QDragEnterEvent* e) override;
+    void dropEvent(QDropEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    friend class ChildFrame;
+
+    void build_actions();
+    void build_menus();
+    void update_actions();
+    void view_activated(QMdiSubWindow* w);
+    void set_gadgets(std::optional<ViewKind> kind);
+    void child_closing(ViewBase* view, bool maximized);
+    void remove_empty_documents();
+    void close_document(Document* doc);
+
+    void cm_file_open();
+    void cm_open_chart();
+    void cm_show_database();
+    void cm_show_nsr_database();
+    void cm_select_nucleus();
+    void show_nuclide_window();
+    void nuclide_chosen(int A, int Z, int kind);
+    void cm_report_bug();
+    void cm_save_view_size();
+    void cm_reset_settings();
+    void update_source_checks();
+
+    AppCore& core_;
+    MessagePresenter* presenter_;
+    PresenterSink sink_;
+    QMdiArea* mdi_ = nullptr;
+    QToolBar* tool_bar_ = nullptr;
+    QMenu* file_menu_ = nullptr;
+    QMenu* view_menu_ = nullptr;
+    QMenu* edit_menu_ = nullptr;
+    QMenu* window_menu_ = nullptr;
+    QAction* recent_separator_ = nullptr;  // the separator above "E&xit"
+    std::map<int, QAction*> actions_;
+    std::vector<QAction*> recent_actions_;
+    std::vector<std::unique_ptr<Document>> docs_;
+    ViewHandover prev_;
+    std::optional<ViewKind> gadgets_kind_;
+    bool gadgets_set_ = false;
+    bool closing_ = false;
+    bool shown_ = false;
+    std::unique_ptr<ensdf::Catalog> catalog_;
+    ensdf::qt::NuclideListWindow* nuc_list_ = nullptr;
+    QPointer<QMdiSubWindow> last_active_;
+    QRect normal_rect_;  // the placement "XYHW" keeps while the window is maximized
+};
+
+}  // namespace kestrova::shell::qt

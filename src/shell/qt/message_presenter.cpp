@@ -1,0 +1,95 @@
+#include "shell/qt/message_presenter.hpp"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace kestrova::shell::qt {
+
+namespace {
+
+QMessageBox::Icon icon_of(Severity s) {
+    switch (s) {
+    case Severity::Information: return QMessageBox::Information;
+    case Severity::Warning: return QMessageBox::Warning;
+    case Severity::Error: return QMessageBox::Critical;
+    }
+    return QMessageBox::Critical;
+}
+
+QString caption_of(const std::string& caption) { return qs(caption.empty() ? kAppTitle : caption); }
+
+QString start_path(const FileRequest& r) {
+    if (r.proposed_name.isEmpty()) return r.directory;
+    return r.directory.isEmpty() ? r.proposed_name : r.directory + "/" + r.proposed_name;
+}
+
+std::optional<ChosenFile> chosen(const QString& path, const QString& filter, const FileRequest& r) {
+    if (path.isEmpty()) return std::nullopt;
+    const int i = static_cast<int>(r.filters.indexOf(filter));
+    return ChosenFile{path, i < 0 ? 0 : i};
+}
+
+}  // namespace
+
+void DialogPresenter::show(const Diagnostic& d) {
+    QMessageBox box(icon_of(d.severity), caption_of(d.caption), qs(d.text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+Answer DialogPresenter::ask(const Question& q) {
+    QMessageBox::StandardButtons buttons;
+    switch (q.buttons) {
+    case Buttons::YesNo: buttons = QMessageBox::Yes | QMessageBox::No; break;
+    case Buttons::OkCancel: buttons = QMessageBox::Ok | QMessageBox::Cancel; break;
+    case Buttons::YesNoCancel: buttons = QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel; break;
+    }
+    const QMessageBox::Icon icon = q.buttons == Buttons::OkCancel ? QMessageBox::Warning : QMessageBox::Question;
+    QMessageBox box(icon, caption_of(q.caption), qs(q.text), buttons, parent_);
+    switch (box.exec()) {
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Ok: return Answer::Ok;
+    default: return Answer::Cancel;
+    }
+}
+
+std::optional<std::string> DialogPresenter::ask_text(const std::string& caption, const std::string& label,
+                                                     const std::string& initial) {
+    bool ok = false;
+    const QString t = QInputDialog::getText(parent_, caption_of(caption), qs(label), QLineEdit::Normal, qs(initial), &ok);
+    if (!ok) return std::nullopt;
+    return ss(t);
+}
+
+std::optional<ChosenFile> DialogPresenter::open_file(const FileRequest& r) {
+    QString filter = r.filters.value(r.selected_filter);
+    const QString path = QFileDialog::getOpenFileName(parent_, r.caption, start_path(r), r.filters.join(";;"), &filter);
+    return chosen(path, filter, r);
+}
+
+std::optional<ChosenFile> DialogPresenter::save_file(const FileRequest& r) {
+    QString filter = r.filters.value(r.selected_filter);
+    const QString path = QFileDialog::getSaveFileName(parent_, r.caption, start_path(r), r.filters.join(";;"), &filter);
+    return chosen(path, filter, r);
+}
+
+QStringList dialog_filters(std::string_view pipe_filters) {
+    QStringList out;
+    const QStringList parts = qs(pipe_filters).split('|');
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) continue;
+        QString description = parts[i];
+        const qsizetype paren = description.indexOf(" (");
+        if (paren >= 0) description.truncate(paren);
+        QStringList patterns;
+        for (const QString& p : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+            patterns << p.toLower();
+            if (p.toUpper() != p.toLower()) patterns << p.toUpper();
+        }
+        out << description + " (" + patterns.join(' ') + ")";
+    }
+    return out;
+}
+
+}  // namespace kestrova::shell::qt

@@ -1,0 +1,335 @@
+#include "shell/qt/views.hpp"
+
+#include <QFontMetrics>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include "ensdf/qt/selection_dialogs.hpp"
+#include "gfx/qt/qt_canvas.hpp"
+#include "mtext/mtext.hpp"
+#include "shell/commands.hpp"
+#include "shell/settings.hpp"
+#include "shell/view_support.hpp"
+
+namespace kestrova::shell::qt {
+
+namespace {
+
+int font_size(const Settings& s, const Key& k) {
+    const int v = s.get_int(k);
+    return v > 0 ? v : parse_int(k.fallback);
+}
+
+std::string_view kind_caption(ViewKind k) {
+    switch (k) {
+    case ViewKind::LevelScheme: return "Level scheme";
+    case ViewKind::Table: return "Table";
+    case ViewKind::Plot: return "Band plot";
+    case ViewKind::Editor: return "Editor";
+    case ViewKind::Chart: return "Chart of the nuclides";
+    }
+    return "";
+}
+
+// Draws lines of text downward from y; returns the y after the last.
+double draw_lines(gfx::Canvas& c, const std::vector<std::string>& lines, double x, double y, const gfx::Font& f,
+                  double bottom) {
+    const gfx::FontMetrics m = c.font_metrics(f);
+    const double step = m.height() + 2;
+    for (const std::string& l : lines) {
+        if (y > bottom) break;
+        c.draw_text({x, y}, l, f);
+        y += step;
+    }
+    return y;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+ViewBase::ViewBase(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent)
+    : QWidget(parent), host_(host), doc_(&doc), template_index_(template_index) {
+    doc.views().push_back(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+ViewBase::~ViewBase() { std::erase(doc_->views(), this); }
+
+bool ViewBase::handles(int) const { return false; }
+void ViewBase::command(int) {}
+
+void ViewBase::set_view_title(const QString& title) {
+    title_ = title;
+    setWindowTitle(title);
+    host_.title_changed(this);
+}
+
+// ---------------------------------------------------------------------------
+
+CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent)
+    : ViewBase(host, doc, template_index, parent) {
+    const Settings& s = host.core().settings();
+    fonts_.level = font_size(s, key::LevelFontSize);
+    fonts_.gamma = font_size(s, key::GammaFontSize);
+    fonts_.decay = font_size(s, key::DecayFontSize);
+    fonts_.table = font_size(s, key::TableFontSize);
+    setAutoFillBackground(false);
+    setMinimumSize(120, 80);
+}
+
+CommonView::~CommonView() {
+    if (nsr_window_) delete nsr_window_.data();
+    release_dataset();
+}
+
+void CommonView::release_dataset() {
+    if (in_use_) doc_->level().ClearDS(iDS_);
+    in_use_ = false;
+    ensdf_ = nullptr;
+}
+
+void CommonView::setup_window() {
+    ViewHandover h = host_.get_prev();
+    if (!doc_->ensure_open()) {
+        std::string t = doc_->path();
+        if (t.size() > 50) t.resize(50);
+        iDS_ = -1;
+        summary_ = {"No data set could be read from this file."};
+        set_view_title(qs(t));
+        update();
+        return;
+    }
+    if (h.special) special_ = *h.special;
+    const int i = initial_dataset(h.ds_index, h.dsname ? std::optional<std::string_view>(*h.dsname) : std::nullopt,
+                                  doc_->level().datasets());
+    UpdateDS(i, h.bandname ? std::optional<std::string_view>(*h.bandname) : std::nullopt, h.filter.has_value());
+    UpdateDS2(h);
+    setFocus();
+}
+
+void CommonView::UpdateDS(int iDS, std::optional<std::string_view> bandname, bool filter_handed) {
+    release_dataset();
+    iDS_ = iDS;
+    ensdf_ = doc_->level().Parse(iDS);  // "ERROR: ensdf=0" when it cannot be read
+    filter_ = ensdf::SelectLevelFilter{};
+    if (!ensdf_) return;
+    decay_type_ = ensdf_->decay_type();
+    if (bandname && !filter_handed) filter_ = ensdf::filter_for_selection_text(*ensdf_, *bandname);
+}
+
+void CommonView::UpdateDS2(const ViewHandover& h) {
+    if (!ensdf_) return;
+    UpdateBand(h.filter ? h.filter : std::optional<ensdf::SelectLevelFilter>(filter_));
+    if (h.level_marks && h.gamma_marks && h.level_marks->size() == selection_.level_marks.size() &&
+        h.gamma_marks->size() == selection_.gamma_marks.size()) {
+        selection_.level_marks = *h.level_marks;
+        selection_.gamma_marks = *h.gamma_marks;
+    }
+    in_use_ = doc_->level().UseDS(iDS_);
+}
+
+void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filter) {
+    if (!ensdf_) return;
+    filter_ = filter.value_or(ensdf::SelectLevelFilter{});
+    selection_ = ensdf_->SelectLevels(&filter_, &host_.sink());
+    const std::string& info = ensdf_->SetFileInfo(&filter_);
+    summary_ = dataset_summary(*ensdf_, selection_);
+    levels_ = level_lines(*ensdf_, selection_);
+    set_view_title(qs(info));
+    update();
+}
+
+bool CommonView::handles(int id) const {
+    switch (id) {
+    case cmd::SelectDataSet:
+    case cmd::GetReference: return doc_->level().is_open();
+    case cmd::ResetSelection:
+    case cmd::SelectLevels:
+    case cmd::SelectBands:
+    case cmd::AddWindow:
+    case cmd::ViewLevel:
+    case cmd::ViewTable:
+    case cmd::ViewPlot: return ensdf_ != nullptr;
+    default: return false;
+    }
+}
+
+void CommonView::command(int id) {
+    if (!handles(id)) return;
+    // The dialogs belong to the main window: this view may be gone when one returns.
+    QWidget* owner = host_.main_widget();
+    const QPointer<CommonView> self(this);
+    switch (id) {
+    case cmd::SelectDataSet: {
+        ensdf::qt::DataSetDialog d(doc_->level().datasets(), iDS_, owner);
+        if (d.exec() == QDialog::Accepted && self && d.chosen() >= 0) apply_dataset(d.chosen(), d.new_window());
+        break;
+    }
+    case cmd::ResetSelection: {
+        ensdf::SelectLevelFilter f = filter_;
+        f.bits = 0;
+        f.selbands.clear();
+        f.Flag = ensdf::FilterKind::CompleteDS;
+        UpdateBand(f);
+        break;
+    }
+    case cmd::SelectLevels: {
+        ensdf::qt::LevelDialog d(filter_, owner);
+        if (d.exec() == QDialog::Accepted && self) {
+            const ensdf::LevelDialogResult r = d.result();
+            apply_filter(r.filter, r.new_window);
+        }
+        break;
+    }
+    case cmd::SelectBands: {
+        ensdf::qt::BandDialog d(ensdf::band_dialog_items(*ensdf_, filter_), owner);
+        if (d.exec() == QDialog::Accepted && self)
+            if (auto f = ensdf::band_dialog_ok(*ensdf_, filter_, d.chosen())) apply_filter(*f, d.new_window());
+        break;
+    }
+    case cmd::AddWindow: add_window(); break;
+    case cmd::ViewLevel:
+    case cmd::ViewTable:
+    case cmd::ViewPlot: switch_view(id); break;
+    case cmd::GetReference: show_keynumbers(); break;
+    default: break;
+    }
+}
+
+void CommonView::open_same_kind(ViewHandover h) {
+    h.document = doc_;
+    h.requester = this;
+    host_.set_prev(std::move(h));
+    host_.open_view(doc_, template_index());
+}
+
+void CommonView::apply_dataset(int iDS, bool new_window) {
+    if (iDS < 0 || iDS >= doc_->level().nDS()) return;
+    if (new_window) {
+        ViewHandover h;
+        h.ds_index = iDS;
+        open_same_kind(std::move(h));
+        return;
+    }
+    UpdateDS(iDS, std::nullopt, false);
+    UpdateDS2(ViewHandover{});
+}
+
+void CommonView::apply_filter(const ensdf::SelectLevelFilter& filter, bool new_window) {
+    if (!new_window) {
+        UpdateBand(filter);
+        return;
+    }
+    ViewHandover h;
+    h.ds_index = iDS_;
+    h.filter = filter;
+    open_same_kind(std::move(h));
+}
+
+void CommonView::add_window() {
+    ViewHandover h;
+    h.ds_index = iDS_;
+    h.filter = filter_;
+    h.level_marks = selection_.level_marks;
+    h.gamma_marks = selection_.gamma_marks;
+    open_same_kind(std::move(h));
+}
+
+void CommonView::switch_view(int command) {
+    const auto target = view_switch(command);
+    if (!target) return;
+    if (ViewBase* existing = host_.find_view(doc_, target->view_prefix)) {
+        host_.focus_view(existing);
+        return;
+    }
+    const auto t = template_by_description(target->template_prefix);
+    if (!t) return;
+    ViewHandover h;
+    h.ds_index = iDS_;
+    h.filter = filter_;
+    h.document = doc_;
+    h.requester = this;
+    host_.set_prev(std::move(h));
+    host_.open_view(doc_, *t);
+}
+
+void CommonView::show_keynumbers() {
+    if (nsr_window_) {
+        nsr_window_->show();
+        nsr_window_->raise();
+        nsr_window_->activateWindow();
+        return;
+    }
+    auto* list = new QListWidget(host_.main_widget());
+    list->setWindowFlag(Qt::Tool);
+    list->setWindowTitle("NSR");
+    list->setObjectName("nsrKeynumbers");
+    if (ensdf_)
+        for (const std::string& k : ensdf_->nsr_keys()) list->addItem(qs(k));
+    const int n = list->count();
+    const int line = QFontMetrics(list->font()).lineSpacing() + 2;
+    const QPoint origin = host_.main_widget()->geometry().topLeft();
+    list->setGeometry(origin.x() + 360, origin.y() + 90, n > 0 ? 150 : 100, keynumber_window_height(n, line));
+    nsr_window_ = list;
+    list->show();
+}
+
+void CommonView::set_font_sizes(const ViewFontSizes& f) {
+    fonts_ = f;
+    update();
+}
+
+void CommonView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), Qt::white);
+    gfx::QtCanvas c(p);
+    const double bottom = height() - 4;
+    double y = 12 + fonts_.level * 1.4;
+    c.set_text_color(gfx::kBlack);
+    if (ensdf_) {
+        mtext::draw_markup_line(c, ss(title()), 12, y, fonts_.level + 5);
+    } else {
+        c.draw_text({12, y}, ss(title()), gfx::Font{std::string(gfx::kTextFace), fonts_.level + 5});
+    }
+    y += fonts_.level + 8;
+    const gfx::Font small{std::string(gfx::kSansFace), 11, 0, 400, true};
+    c.set_text_color(gfx::rgb(90, 90, 90));
+    c.draw_text({12, y}, std::string(kind_caption(kind())) + " of " + doc_->path(), small);
+    y += 22;
+    c.set_text_color(gfx::kBlack);
+    const gfx::Font text{std::string(gfx::kSansFace), std::max(8, fonts_.table)};
+    y = draw_lines(c, summary_, 12, y, text, bottom);
+    y += 8;
+    const auto& colours = host_.core().colours();
+    const auto& lc = colours[static_cast<std::size_t>(LevelColour::LevelText)];
+    c.set_text_color(gfx::rgb(lc.r, lc.g, lc.b));
+    const gfx::Font mono{"Courier New", std::max(8, fonts_.table)};
+    draw_lines(c, levels_, 12, y, mono, bottom);
+}
+
+// ---------------------------------------------------------------------------
+
+ChartView::ChartView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent)
+    : ViewBase(host, doc, template_index, parent) {
+    setMinimumSize(120, 80);
+}
+
+void ChartView::setup_window() {
+    host_.get_prev();
+    lines_ = first_lines(doc_->text(), 60);
+    set_view_title(qs(doc_->path()));
+    update();
+}
+
+void ChartView::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(250, 250, 244));
+    gfx::QtCanvas c(p);
+    c.set_text_color(gfx::kBlack);
+    c.draw_text({12, 28}, "Chart of the nuclides: " + doc_->path(), gfx::Font{std::string(gfx::kTextFace), 18});
+    draw_lines(c, lines_, 12, 56, gfx::Font{"Courier New", 13}, height() - 4);
+}
+
+}  // namespace kestrova::shell::qt

@@ -1,0 +1,158 @@
+#pragma once
+// The views of the window program. Each lives in a child frame of the main
+// window and shows one document.
+//
+// ViewBase: the kind, the document, the title, the commands it answers.
+// CommonView: the level-scheme, table and band-plot views' common part: the
+// data set it is bound to, its level filter and selection, and the
+// selection and view-switch commands. Until the drawings, tables and plots
+// arrive, each shows its title and a summary of its data set.
+// ChartView: a chart file's first lines.
+
+#include <QListWidget>
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ensdf/selection.hpp"
+#include "shell/app_core.hpp"
+#include "shell/qt/document.hpp"
+#include "shell/qt/message_presenter.hpp"
+#include "shell/qt/view_handover.hpp"
+#include "shell/templates.hpp"
+
+namespace kestrova::shell::qt {
+
+class ViewBase;
+
+// What a view needs from the main window.
+class ViewHost {
+public:
+    virtual ~ViewHost() = default;
+    virtual AppCore& core() = 0;
+    virtual DiagnosticSink& sink() = 0;
+    virtual MessagePresenter& presenter() = 0;
+    virtual QWidget* main_widget() = 0;
+    // The hand-over slot.
+    virtual void set_prev(ViewHandover h) = 0;
+    virtual ViewHandover get_prev() = 0;
+    // A new view of `doc` with template `template_index`, framed and shown.
+    virtual ViewBase* open_view(Document* doc, std::size_t template_index) = 0;
+    // The first view of `doc` whose name begins with `prefix`.
+    virtual ViewBase* find_view(Document* doc, std::string_view prefix) = 0;
+    virtual void focus_view(ViewBase* view) = 0;
+    // The view's title changed.
+    virtual void title_changed(ViewBase* view) = 0;
+};
+
+class ViewBase : public QWidget {
+    Q_OBJECT
+public:
+    ViewBase(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent = nullptr);
+    ~ViewBase() override;
+
+    ViewKind kind() const { return kTemplates[template_index_].view; }
+    std::string_view name() const { return view_name(kind()); }
+    std::size_t template_index() const { return template_index_; }
+    Document& document() { return *doc_; }
+    const QString& title() const { return title_; }
+
+    // Binds the view to its document, taking the hand-over slot. Called
+    // once, after the view is framed.
+    virtual void setup_window() = 0;
+
+    // Whether the view carries out command `id`, and doing it.
+    virtual bool handles(int id) const;
+    virtual void command(int id);
+
+    // "Reset to default settings": the view's font sizes.
+    virtual void set_font_sizes(const ViewFontSizes&) {}
+
+    // Whether the view may close (the editor asks about unsaved changes).
+    virtual bool may_close() { return true; }
+
+protected:
+    void set_view_title(const QString& title);
+
+    ViewHost& host_;
+    Document* doc_;
+
+private:
+    std::size_t template_index_;
+    QString title_;
+};
+
+class CommonView : public ViewBase {
+    Q_OBJECT
+public:
+    CommonView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent = nullptr);
+    ~CommonView() override;
+
+    void setup_window() override;
+    bool handles(int id) const override;
+    void command(int id) override;
+    void set_font_sizes(const ViewFontSizes& f) override;
+
+    // Binding: the data set (parsed on first use), a band named by text, the
+    // hand-over of the view that opened this one, and the filter.
+    void UpdateDS(int iDS, std::optional<std::string_view> bandname, bool filter_handed);
+    void UpdateDS2(const ViewHandover& h);
+    void UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filter);
+
+    int ds_index() const { return iDS_; }
+    const ensdf::Ensdf* ensdf() const { return ensdf_; }
+    const ensdf::SelectLevelFilter& filter() const { return filter_; }
+    const ensdf::LevelSelection& selection() const { return selection_; }
+    const ViewFontSizes& font_sizes() const { return fonts_; }
+    const std::string& special() const { return special_; }
+
+    // Outcomes of the selection dialogs (the dialogs call these on OK).
+    void apply_dataset(int iDS, bool new_window);
+    void apply_filter(const ensdf::SelectLevelFilter& filter, bool new_window);
+    // View Level / Table / Plot.
+    void switch_view(int command);
+    // Add a new window (139).
+    void add_window();
+    // The "NSR" keynumber list (16).
+    QWidget* keynumber_window() const { return nsr_window_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    void release_dataset();
+    void open_same_kind(ViewHandover h);
+    void show_keynumbers();
+
+    int iDS_ = -1;
+    ensdf::Ensdf* ensdf_ = nullptr;
+    bool in_use_ = false;
+    int decay_type_ = 0;
+    ensdf::SelectLevelFilter filter_;
+    ensdf::LevelSelection selection_;
+    ViewFontSizes fonts_;
+    std::string special_;
+    std::vector<std::string> summary_;
+    std::vector<std::string> levels_;
+    QPointer<QListWidget> nsr_window_;
+};
+
+class ChartView : public ViewBase {
+    Q_OBJECT
+public:
+    ChartView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent = nullptr);
+    void setup_window() override;
+    const std::vector<std::string>& lines() const { return lines_; }
+
+protected:
+    void paintEvent(QPaintEvent* e) override;
+
+private:
+    std::vector<std::string> lines_;
+};
+
+}  // namespace kestrova::shell::qt

@@ -1,0 +1,34 @@
+#pragma once
+// The viewer's own command-line options, told apart from the file names to
+// open.
+//
+//   --quit-after-ms N   close the main window N ms after it first shows
+//   --report-startup    print the start-up time when the main window first shows
+//   --screenshot FILE   save a picture of the screen (or the main window) as PNG
+//                       just before quitting (with --quit-after-ms)
+//   --command ID        run command ID after the command line's files are open
+//                       (repeatable, in order)
+//   --                  everything after it is a file name
+//
+// Anything else is a file name; an option with a missing or bad value is an
+// error.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kestrova::shell {
+
+struct RunOptions {
+    std::vector<std::string> names;
+    std::optional<int> quit_after_ms;
+    bool report_startup = false;
+    std::string screenshot;
+    std::vector<int> commands;
+    std::string error;  // set when the arguments cannot be used
+};
+
+// `args` without the program name.
+RunOptions parse_run_options(const std::vector<std::string>& args);
+
+}  // namespace kestrova::shell

@@ -1,0 +1,30 @@
+#include "shell/run_options.hpp"
+
+#include <gtest/gtest.h>
+
+namespace kestrova::shell {
+namespace {
+
+TEST(ShellRunOptions, NamesAndOptions) {
+    const RunOptions o = parse_run_options({"a.ens", "--quit-after-ms", "250", "--report-startup", "--command", "17",
+                                            "--screenshot", "/tmp/s.png", "--command", "240", "--", "--b.ens"});
+    EXPECT_EQ(o.error, "");
+    EXPECT_EQ(o.names, (std::vector<std::string>{"a.ens", "--b.ens"}));
+    EXPECT_EQ(o.quit_after_ms, 250);
+    EXPECT_TRUE(o.report_startup);
+    EXPECT_EQ(o.screenshot, "/tmp/s.png");
+    EXPECT_EQ(o.commands, (std::vector<int>{17, 240}));
+    // A lone "-" and names with blanks are names.
+    EXPECT_EQ(parse_run_options({"-", "my file.ens"}).names, (std::vector<std::string>{"-", "my file.ens"}));
+}
+
+TEST(ShellRunOptions, Errors) {
+    for (const auto& args : std::vector<std::vector<std::string>>{
+             {"--quit-after-ms"}, {"--quit-after-ms", "x"}, {"--quit-after-ms", "-5"}, {"--command", "1x"},
+             {"--screenshot"}, {"--frobnicate"}}) {
+        EXPECT_NE(parse_run_options(args).error, "") << testing::PrintToString(args);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova::shell
