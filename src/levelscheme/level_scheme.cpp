@@ -121,7 +121,10 @@ bool LevelScheme::prepare(gfx::Canvas& canvas) {
     if (layout_.fonts.gamma != drawn_fonts_.gamma) layout_.reset_ix();
     if (layout_.fonts.level != drawn_fonts_.level) {
         layout_.set_fonts(layout_.fonts);
-        if (layout_.band_mode) layout_.build_bands(canvas);
+        if (layout_.band_mode) {
+            layout_.build_bands(canvas);  // label widths and titles change
+            filter_.selbands = layout_.selbands;
+        }
         relayout_now = true;
     }
     if (layout_.fonts.decay != drawn_fonts_.decay) relayout_now = true;
@@ -251,6 +254,7 @@ void LevelScheme::reset_columns() {
     view_.level_columns = kDefaultLevelColumns;
     view_.decay_columns = kDefaultDecayColumns;
     layout_.set_columns(view_.level_columns, view_.decay_columns);
+    if (layout_.band_mode && !layout_.bands.empty()) layout_.col.x8 = layout_.bands.back().x5 + 30;
     layout_.reset_ix();
     layout_.layout_scale = -1;  // the next paint lays out again (extent, scroll)
 }

@@ -150,6 +150,22 @@ TEST(LevelSchemeView, FontSizeChangesAreTakenAtTheNextDrawing) {
     EXPECT_FALSE(s.prepare(canvas));
 }
 
+TEST(LevelSchemeView, LevelFontChangeRebuildsBandColumns) {
+    DataSet d("(HI,XNG)");
+    d.band('A', "Ground band").level("0", "0+", "", 'A').level("100", "2+", "", 'A').gamma("100");
+    auto e = d.build();
+    LevelScheme s(e.get(), ensdf::band_filter("A"), nullptr);
+    gfx::RecordingCanvas canvas;
+    s.prepare(canvas);
+    EXPECT_EQ(s.layout().bands[0].x0_1, 2 * 6 + 4);  // "0+" at width 13 / 2
+    s.set_font_size(FontKind::Level, 20);
+    EXPECT_TRUE(s.prepare(canvas));
+    EXPECT_EQ(s.layout().bands[0].x0_1, 2 * 10 + 4);
+    EXPECT_EQ(s.layout().col.x8, s.layout().bands.back().x5 + 30);
+    s.reset_columns();
+    EXPECT_EQ(s.layout().col.x8, s.layout().bands.back().x5 + 30);
+}
+
 TEST(LevelSchemeView, ScaleCommands) {
     auto e = small_set().build();
     LevelScheme s(e.get(), {}, nullptr);

@@ -407,9 +407,7 @@ TEST(LevelSchemeDrawing, BandColumnsWithTitlesConnectorsAndSegments) {
     auto r = draw(d, ensdf::band_filter("BACD"));
     const SchemeLayout& L = r->L();
     const SchemeColours k;
-    // No band is connected to two others: B-A, C-A: the order puts A between.
     const BandColumn& a = L.bands[static_cast<std::size_t>(L.band_column('A'))];
-    const BandColumn& c = L.bands[static_cast<std::size_t>(L.band_column('C'))];
     const BandColumn& dcol = L.bands[static_cast<std::size_t>(L.band_column('D'))];
     // Levels: path x0 -> x1 -> x2 (ideal) -> x3 -> x4 -> x5; questionable
     // ones dotted; labels inside the column.
@@ -439,13 +437,10 @@ TEST(LevelSchemeDrawing, BandColumnsWithTitlesConnectorsAndSegments) {
     }
     EXPECT_EQ(segments, 3);
     // Titles centred above their column's top level.
-    const Record* title = nullptr;
-    for (const Record& t : r->canvas.texts())
-        if (t.shown == "Ground band") title = &t;
+    const Record* title = r->text("Ground band");
     ASSERT_TRUE(title);
     EXPECT_EQ(title->p.y, r->row(a.top_placed()) - 50);
     EXPECT_GE(title->p.x, a.x0);
-    (void)c;
 }
 
 TEST(LevelSchemeDrawing, ConnectorsReachBandsFurtherAway) {
