@@ -58,23 +58,48 @@ QPen QtCanvas::qpen() const {
     return pen;
 }
 
-void QtCanvas::set_pen(const Pen& pen) { pen_ = pen; }
+const QFont& QtCanvas::cached_font(const Font& font) const {
+    if (!have_font_ || !(font == last_font_)) {
+        last_font_ = font;
+        last_qfont_ = qfont(font);
+        last_metrics_.reset();
+        have_font_ = true;
+    }
+    return last_qfont_;
+}
+
+const QFontMetricsF& QtCanvas::cached_metrics(const Font& font) const {
+    const QFont& q = cached_font(font);
+    if (!last_metrics_) last_metrics_.emplace(q, painter_.device());
+    return *last_metrics_;
+}
+
+void QtCanvas::set_pen(const Pen& pen) {
+    if (!(pen == pen_)) pen_applied_ = false;
+    pen_ = pen;
+}
+
+void QtCanvas::apply_pen() {
+    if (pen_applied_) return;
+    painter_.setPen(qpen());
+    pen_applied_ = true;
+}
 
 void QtCanvas::line_to(Point p) {
-    painter_.setPen(qpen());
+    apply_pen();
     painter_.drawLine(qpoint(current_), qpoint(p));
     current_ = p;
 }
 
 void QtCanvas::draw_rect(const Rect& r) {
-    painter_.setPen(qpen());
+    apply_pen();
     painter_.setBrush(Qt::NoBrush);
     painter_.drawRect(qrect(r));
 }
 
 void QtCanvas::draw_polygon(std::span<const Point> points) {
     if (points.empty()) return;
-    painter_.setPen(qpen());
+    apply_pen();
     painter_.setBrush(Qt::NoBrush);
     painter_.drawPolygon(qpolygon(points));
 }
@@ -86,6 +111,7 @@ void QtCanvas::fill_rect(const Rect& r, Color color) {
 void QtCanvas::fill_polygon(std::span<const Point> points, Color color) {
     if (points.empty()) return;
     painter_.setPen(Qt::NoPen);
+    pen_applied_ = false;
     painter_.setBrush(invert_ ? QColor(Qt::white) : qcolor(color));
     painter_.drawPolygon(qpolygon(points));
     painter_.setBrush(Qt::NoBrush);
@@ -93,27 +119,28 @@ void QtCanvas::fill_polygon(std::span<const Point> points, Color color) {
 
 void QtCanvas::draw_text(Point baseline, std::string_view text, const Font& font) {
     if (text.empty()) return;
-    painter_.save();
-    painter_.setFont(qfont(font));
+    painter_.setFont(cached_font(font));
     painter_.setPen(qcolor(text_color_));
+    pen_applied_ = false;
     const QString s = qstring(display_text(text, font));
     if (font.escapement != 0) {
+        painter_.save();
         painter_.translate(qpoint(baseline));
         painter_.rotate(-font.escapement / 10.0);
         painter_.drawText(QPointF(0, 0), s);
+        painter_.restore();
     } else {
         painter_.drawText(qpoint(baseline), s);
     }
-    painter_.restore();
 }
 
 double QtCanvas::text_width(std::string_view text, const Font& font) const {
     if (text.empty()) return 0;
-    return QFontMetricsF(qfont(font), painter_.device()).horizontalAdvance(qstring(display_text(text, font)));
+    return cached_metrics(font).horizontalAdvance(qstring(display_text(text, font)));
 }
 
 FontMetrics QtCanvas::font_metrics(const Font& font) const {
-    const QFontMetricsF m(qfont(font), painter_.device());
+    const QFontMetricsF& m = cached_metrics(font);
     return FontMetrics{m.ascent(), m.descent()};
 }
 
@@ -123,6 +150,7 @@ void QtCanvas::reset_clip() { painter_.setClipping(false); }
 
 void QtCanvas::set_invert(bool on) {
     invert_ = on;
+    pen_applied_ = false;
     // Only raster devices can invert; elsewhere the outline is drawn plainly.
     if (painter_.paintEngine() && painter_.paintEngine()->hasFeature(QPaintEngine::RasterOpModes))
         painter_.setCompositionMode(on ? QPainter::RasterOp_SourceXorDestination

@@ -3,6 +3,8 @@
 // printers all draw through it.
 
 #include <QFont>
+#include <QFontMetricsF>
+#include <optional>
 #include <QPainter>
 
 #include "gfx/canvas.hpp"
@@ -11,7 +13,9 @@ namespace kestrova::gfx {
 
 class QtCanvas final : public Canvas {
 public:
-    // The painter must be active on its device for the canvas's lifetime.
+    // The painter must be active on its device for the canvas's lifetime;
+    // while the canvas is in use, only the canvas sets the painter's pen
+    // and font.
     QtCanvas(QPainter& painter, bool printer = false);
 
     bool is_printer() const override { return printer_; }
@@ -37,6 +41,16 @@ public:
 
 private:
     QPen qpen() const;
+    // The Qt font of `font`, kept while the same font is asked for again.
+    const QFont& cached_font(const Font& font) const;
+    const QFontMetricsF& cached_metrics(const Font& font) const;
+    void apply_pen();
+
+    mutable Font last_font_;
+    mutable QFont last_qfont_;
+    mutable std::optional<QFontMetricsF> last_metrics_;
+    mutable bool have_font_ = false;
+    bool pen_applied_ = false;
 
     QPainter& painter_;
     bool printer_ = false;
