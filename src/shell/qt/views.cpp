@@ -3,9 +3,11 @@
 #include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "ensdf/qt/selection_dialogs.hpp"
 #include "gfx/qt/qt_canvas.hpp"
+#include "levelscheme/qt/level_view.hpp"
 #include "mtext/mtext.hpp"
 #include "shell/commands.hpp"
 #include "shell/settings.hpp"
@@ -77,6 +79,21 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
     fonts_.table = font_size(s, key::TableFontSize);
     setAutoFillBackground(false);
     setMinimumSize(120, 80);
+    if (kind() == ViewKind::LevelScheme) {
+        scheme_ = new levelscheme::qt::LevelView(nullptr, filter_, &s, this, &host.sink());
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(scheme_);
+        scheme_->hide();  // until a data set is bound
+        connect(scheme_, &levelscheme::qt::LevelView::select_dataset_requested, this,
+                [this] { command(cmd::SelectDataSet); });
+        connect(scheme_, &levelscheme::qt::LevelView::reset_selection_requested, this,
+                [this] { command(cmd::ResetSelection); });
+        connect(scheme_, &levelscheme::qt::LevelView::select_levels_requested, this,
+                [this] { command(cmd::SelectLevels); });
+        connect(scheme_, &levelscheme::qt::LevelView::select_bands_requested, this,
+                [this] { command(cmd::SelectBands); });
+    }
 }
 
 CommonView::~CommonView() {
@@ -85,6 +102,7 @@ CommonView::~CommonView() {
 }
 
 void CommonView::release_dataset() {
+    if (scheme_) scheme_->set_dataset(nullptr);  // before the data set may go
     if (in_use_) doc_->level().ClearDS(iDS_);
     in_use_ = false;
     ensdf_ = nullptr;
@@ -138,6 +156,11 @@ void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filte
     summary_ = dataset_summary(*ensdf_, selection_);
     levels_ = level_lines(*ensdf_, selection_);
     set_view_title(qs(info));
+    if (scheme_) {
+        scheme_->set_dataset(ensdf_);
+        scheme_->set_filter(filter_);
+        scheme_->show();
+    }
     update();
 }
 
@@ -152,6 +175,18 @@ bool CommonView::handles(int id) const {
     case cmd::ViewLevel:
     case cmd::ViewTable:
     case cmd::ViewPlot: return ensdf_ != nullptr;
+    case cmd::ZoomIn:
+    case cmd::ZoomOut:
+    case cmd::FitScale:
+    case cmd::HideAllGammas:
+    case cmd::ShowAllGammas:
+    case cmd::LowerGammaLayer:
+    case cmd::HigherGammaLayer:
+    case cmd::Legends:
+    case cmd::ParentNuclei:
+    case cmd::LevelFontSize:
+    case cmd::GammaFontSize:
+    case cmd::DecayFontSize: return scheme_ && ensdf_ != nullptr;
     default: return false;
     }
 }
@@ -194,6 +229,18 @@ void CommonView::command(int id) {
     case cmd::ViewTable:
     case cmd::ViewPlot: switch_view(id); break;
     case cmd::GetReference: show_keynumbers(); break;
+    case cmd::ZoomIn: scheme_->increase_scale(); break;
+    case cmd::ZoomOut: scheme_->decrease_scale(); break;
+    case cmd::FitScale: scheme_->auto_scale(); break;
+    case cmd::HideAllGammas: scheme_->hide_gammas(); break;
+    case cmd::ShowAllGammas: scheme_->show_all_gammas(); break;
+    case cmd::LowerGammaLayer: scheme_->lower_layer(); break;
+    case cmd::HigherGammaLayer: scheme_->higher_layer(); break;
+    case cmd::Legends: scheme_->toggle_legend(); break;
+    case cmd::ParentNuclei: scheme_->toggle_parent(); break;
+    case cmd::LevelFontSize: scheme_->set_level_font_size(); break;
+    case cmd::GammaFontSize: scheme_->set_gamma_font_size(); break;
+    case cmd::DecayFontSize: scheme_->set_decay_font_size(); break;
     default: break;
     }
 }
@@ -278,6 +325,7 @@ void CommonView::show_keynumbers() {
 
 void CommonView::set_font_sizes(const ViewFontSizes& f) {
     fonts_ = f;
+    if (scheme_) scheme_->set_font_sizes(f.level, f.gamma, f.decay);
     update();
 }
 

@@ -25,6 +25,10 @@
 #include "shell/qt/view_handover.hpp"
 #include "shell/templates.hpp"
 
+namespace kestrova::levelscheme::qt {
+class LevelView;
+}
+
 namespace kestrova::shell::qt {
 
 class ViewBase;
@@ -139,6 +143,8 @@ private:
     std::vector<std::string> summary_;
     std::vector<std::string> levels_;
     QPointer<QListWidget> nsr_window_;
+    // The level scheme itself, in level-scheme views.
+    QPointer<levelscheme::qt::LevelView> scheme_;
 };
 
 class ChartView : public ViewBase {
