@@ -6,6 +6,7 @@
 #include <CLI/CLI.hpp>
 
 #include "check.hpp"
+#include "cli_support.hpp"
 #include "commands.hpp"
 #include "common/diagnostics.hpp"
 #include "dump_json.hpp"
@@ -14,19 +15,6 @@
 using namespace kestrova;
 
 namespace {
-
-class StderrSink final : public DiagnosticSink {
-public:
-    using DiagnosticSink::report;
-    explicit StderrSink(std::string file) : file_(std::move(file)) {}
-    void report(const Diagnostic& d) override {
-        std::string text = d.text;
-        for (auto& ch : text) if (ch == '\r' || ch == '\n') ch = ' ';
-        std::fprintf(stderr, "%s:%ld: %s: %s\n", file_.c_str(), d.line, d.caption.c_str(), text.c_str());
-    }
-private:
-    std::string file_;
-};
 
 bool load(const std::string& path, std::string& text, std::vector<ensdf::DS>& index) {
     std::string error;
@@ -75,22 +63,9 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (*dump) {
-        std::string text;
-        std::vector<ensdf::DS> index;
-        if (!load(file, text, index)) return 2;
-        if (index.empty()) {
-            std::fprintf(stderr, "kestrova-cli: %s: This data set does not contain levels or gammas.\n", file.c_str());
-            return 1;
-        }
-        if (ds_index >= index.size()) {
-            std::fprintf(stderr, "kestrova-cli: %s has %zu data sets; --ds must be below that\n", file.c_str(),
-                         index.size());
-            return 1;
-        }
-        StderrSink sink(file);
-        auto e = ensdf::parse_dataset(text, index, ds_index, false, &sink);
-        if (!e) return 1;
-        cli::print_json(cli::ensdf_json(*e));
+        cli::LoadedDataSet loaded;
+        if (const int rc = cli::load_dataset(file, ds_index, "kestrova-cli dump: ", loaded)) return rc;
+        cli::print_json(cli::ensdf_json(*loaded.ensdf));
         return 0;
     }
     if (*check) return cli::run_check(check_options);

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "cli_support.hpp"
 #include "commands.hpp"
 
 #ifdef KESTROVA_CLI_WITH_QT
@@ -46,25 +47,9 @@ namespace {
 using namespace kestrova::ensdf;
 
 constexpr const char* kPrefix = "kestrova-cli scheme: ";
-constexpr int kExitBadInput = 1;
-constexpr int kExitIo = 2;
 // Room above the scheme for the parent box (150 rows and a gap).
 constexpr int kParentRoom = 160;
 
-class StderrSink final : public DiagnosticSink {
-public:
-    using DiagnosticSink::report;
-    explicit StderrSink(std::string file) : file_(std::move(file)) {}
-    void report(const Diagnostic& d) override {
-        std::string text = d.text;
-        for (auto& ch : text)
-            if (ch == '\r' || ch == '\n') ch = ' ';
-        std::fprintf(stderr, "%s:%ld: %s: %s\n", file_.c_str(), d.line, d.caption.c_str(), text.c_str());
-    }
-
-private:
-    std::string file_;
-};
 
 struct SchemeOptions {
     std::string file;
@@ -130,27 +115,10 @@ int run_scheme(const SchemeOptions& o) {
         std::fprintf(stderr, "%s--height must lie between 150 and 100000\n", kPrefix);
         return kExitBadInput;
     }
-    std::string text, error;
-    if (!read_file(o.file, text, error)) {
-        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
-        return kExitIo;
-    }
-    const std::vector<DS> index = scan_datasets(text);
-    if (index.empty()) {
-        std::fprintf(stderr, "%s%s: no data set found\n", kPrefix, o.file.c_str());
-        return kExitBadInput;
-    }
-    if (o.ds >= index.size()) {
-        std::fprintf(stderr, "%s%s has %zu data sets; --ds must be below that\n", kPrefix, o.file.c_str(),
-                     index.size());
-        return kExitBadInput;
-    }
+    LoadedDataSet loaded;
+    if (const int rc = load_dataset(o.file, o.ds, kPrefix, loaded)) return rc;
+    std::unique_ptr<Ensdf>& e = loaded.ensdf;
     StderrSink sink(o.file);
-    std::unique_ptr<Ensdf> e = parse_dataset(text, index, o.ds, false, &sink);
-    if (!e) {
-        std::fprintf(stderr, "%s%s: data set %zu could not be read\n", kPrefix, o.file.c_str(), o.ds);
-        return kExitBadInput;
-    }
 
     SelectLevelFilter filter;
     if (o.yrast) {

@@ -22,6 +22,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli_support.hpp"
 #include "commands.hpp"
 #include "common/diagnostics.hpp"
 #include "dump_json.hpp"
@@ -35,23 +36,7 @@ namespace {
 using namespace kestrova::ensdf;
 
 constexpr const char* kPrefix = "kestrova-cli select: ";
-constexpr int kExitBadInput = 1;  // bad index, unknown band, bad options
-constexpr int kExitIo = 2;        // the file could not be read
 
-class StderrSink final : public DiagnosticSink {
-public:
-    using DiagnosticSink::report;
-    explicit StderrSink(std::string file) : file_(std::move(file)) {}
-    void report(const Diagnostic& d) override {
-        std::string text = d.text;
-        for (auto& ch : text)
-            if (ch == '\r' || ch == '\n') ch = ' ';
-        std::fprintf(stderr, "%s:%ld: %s: %s\n", file_.c_str(), d.line, d.caption.c_str(), text.c_str());
-    }
-
-private:
-    std::string file_;
-};
 
 std::string_view trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -175,27 +160,10 @@ int run_select(const SelectOptions& o, CLI::Option* band_opt, CLI::Option* level
         }
     }
 
-    std::string text, error;
-    if (!read_file(o.file, text, error)) {
-        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
-        return kExitIo;
-    }
-    const std::vector<DS> index = scan_datasets(text);
-    if (index.empty()) {
-        std::fprintf(stderr, "%s%s: no data set found\n", kPrefix, o.file.c_str());
-        return kExitBadInput;
-    }
-    if (o.ds >= index.size()) {
-        std::fprintf(stderr, "%s%s has %zu data sets; --ds must be below that\n", kPrefix, o.file.c_str(),
-                     index.size());
-        return kExitBadInput;
-    }
+    LoadedDataSet loaded;
+    if (const int rc = load_dataset(o.file, o.ds, kPrefix, loaded)) return rc;
+    std::unique_ptr<Ensdf>& e = loaded.ensdf;
     StderrSink sink(o.file);
-    auto e = parse_dataset(text, index, o.ds, false, &sink);
-    if (!e) {
-        std::fprintf(stderr, "%s%s: data set %zu could not be read\n", kPrefix, o.file.c_str(), o.ds);
-        return kExitBadInput;
-    }
 
     SelectLevelFilter filter;
     LevelSelection selection;

@@ -17,22 +17,10 @@ using kestrova::test::lines;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
+using CliRun = kestrova::test::CommandRun;
 
 CliRun run(const std::string& args) {
-    CliRun r;
-    const std::string cmd = std::string(KESTROVA_CLI) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return kestrova::test::run_command(std::string(KESTROVA_CLI) + " " + args + " 2>&1");
 }
 
 class CliTest : public ::testing::Test {
@@ -93,7 +81,7 @@ TEST_F(CliTest, DumpRefusesBadRequests) {
     EXPECT_EQ(run("dump " + (dir_ / "missing.ens").string()).status, 2);
     const CliRun bin = run("dump " + write("binary.ens", std::string("\x01\x02\xff\xfe\0\0garbage", 12)));
     EXPECT_EQ(bin.status, 1);
-    EXPECT_NE(bin.out.find("does not contain"), std::string::npos) << bin.out;
+    EXPECT_NE(bin.out.find("no data set found"), std::string::npos) << bin.out;
 }
 
 TEST_F(CliTest, CheckReportsMessagesWithFileAndLine) {

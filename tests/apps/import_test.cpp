@@ -33,22 +33,10 @@ using kestrova::test::lines;
 
 namespace {
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-};
+using CliRun = kestrova::test::CommandRun;
 
 CliRun run(const std::string& args) {
-    CliRun r;
-    const std::string cmd = std::string(KESTROVA_CLI) + " " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return r;
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-    const int st = pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+    return kestrova::test::run_command(std::string(KESTROVA_CLI) + " " + args + " 2>&1");
 }
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }

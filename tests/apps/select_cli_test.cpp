@@ -59,13 +59,9 @@ protected:
         SelectRun r;
         const fs::path err = dir_ / "stderr.txt";
         const std::string cmd = std::string(KESTROVA_CLI) + " select " + args + " 2>" + err.string();
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return r;
-        char buf[4096];
-        std::size_t n;
-        while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-        const int st = pclose(p);
-        r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+        const auto run = kestrova::test::run_command(cmd);
+        r.out = run.out;
+        r.status = run.status;
         std::ostringstream s;
         s << std::ifstream(err).rdbuf();
         r.err = s.str();

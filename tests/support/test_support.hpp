@@ -2,10 +2,13 @@
 // Small helpers for tests: card lines built column by column, and the path
 // of the shared real data beside the repository.
 
+#include <cstdio>
 #include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <utility>
+
+#include <sys/wait.h>
 
 namespace kestrova::test {
 
@@ -30,6 +33,24 @@ inline std::string lines(std::initializer_list<std::string> ls) {
 // ../shared/data beside the repository.
 inline std::filesystem::path shared_data() {
     return std::filesystem::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data";
+}
+
+// Runs a shell command and collects its standard output and exit status
+// (-1 when it did not exit normally).
+struct CommandRun {
+    int status = -1;
+    std::string out;
+};
+inline CommandRun run_command(const std::string& command) {
+    CommandRun r;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+    const int st = pclose(p);
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+    return r;
 }
 
 }  // namespace kestrova::test

@@ -1,0 +1,40 @@
+#pragma once
+// What the subcommands of kestrova-cli share: messages on standard error and
+// loading one data set of a file.
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/diagnostics.hpp"
+#include "ensdf/dataset_index.hpp"
+
+namespace kestrova::cli {
+
+// Prints each message as FILE:LINE: caption: text on standard error.
+class StderrSink final : public DiagnosticSink {
+public:
+    using DiagnosticSink::report;
+    explicit StderrSink(std::string file) : file_(std::move(file)) {}
+    void report(const Diagnostic& d) override;
+
+private:
+    std::string file_;
+};
+
+struct LoadedDataSet {
+    std::string text;
+    std::vector<ensdf::DS> index;
+    std::unique_ptr<ensdf::Ensdf> ensdf;
+};
+
+inline constexpr int kExitBadInput = 1;  // no such data set, bad options
+inline constexpr int kExitIo = 2;        // the file could not be read
+
+// Reads `file`, scans it and parses data set `ds`; on failure says why on
+// standard error (each line starting with `prefix`) and returns the exit
+// status, else 0.
+int load_dataset(const std::string& file, std::size_t ds, const char* prefix, LoadedDataSet& out);
+
+}  // namespace kestrova::cli
