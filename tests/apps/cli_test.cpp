@@ -18,10 +18,7 @@ using kestrova::test::lines;
 namespace {
 
 using CliRun = kestrova::test::CommandRun;
-
-CliRun run(const std::string& args) {
-    return kestrova::test::run_command(std::string(KESTROVA_CLI) + " " + args + " 2>&1");
-}
+using kestrova::test::run_cli;
 
 class CliTest : public ::testing::Test {
 protected:
@@ -43,7 +40,7 @@ const std::string kSample = std::string(KESTROVA_SOURCE_DIR) + "/data/sample/098
 }  // namespace
 
 TEST_F(CliTest, DatasetsListsEveryDataSet) {
-    const CliRun r = run("datasets " + kSample);
+    const CliRun r = run_cli("datasets " + kSample);
     ASSERT_EQ(r.status, 0) << r.out;
     const auto j = nlohmann::json::parse(r.out);
     ASSERT_EQ(j.size(), 2u);
@@ -57,7 +54,7 @@ TEST_F(CliTest, DatasetsListsEveryDataSet) {
 }
 
 TEST_F(CliTest, DumpGivesTheParsedDataSet) {
-    const CliRun r = run("dump " + kSample + " --ds 1");
+    const CliRun r = run_cli("dump " + kSample + " --ds 1");
     ASSERT_EQ(r.status, 0) << r.out;
     const auto j = nlohmann::json::parse(r.out);
     for (const char* key : {"nucid", "dsid", "decay_type", "levels", "gammas", "decays", "nsr_keys", "xrefs", "bands",
@@ -77,9 +74,9 @@ TEST_F(CliTest, DumpGivesTheParsedDataSet) {
 }
 
 TEST_F(CliTest, DumpRefusesBadRequests) {
-    EXPECT_NE(run("dump " + kSample + " --ds 7").status, 0);
-    EXPECT_EQ(run("dump " + (dir_ / "missing.ens").string()).status, 2);
-    const CliRun bin = run("dump " + write("binary.ens", std::string("\x01\x02\xff\xfe\0\0garbage", 12)));
+    EXPECT_NE(run_cli("dump " + kSample + " --ds 7").status, 0);
+    EXPECT_EQ(run_cli("dump " + (dir_ / "missing.ens").string()).status, 2);
+    const CliRun bin = run_cli("dump " + write("binary.ens", std::string("\x01\x02\xff\xfe\0\0garbage", 12)));
     EXPECT_EQ(bin.status, 1);
     EXPECT_NE(bin.out.find("no data set found"), std::string::npos) << bin.out;
 }
@@ -90,14 +87,14 @@ TEST_F(CliTest, CheckReportsMessagesWithFileAndLine) {
                                     parent, card({{1, " 60NI"}, {8, "L"}, {10, "0"}}),
                                     card({{1, " 60NI"}, {8, "L"}, {10, "1200+50+X"}})});
     const std::string f = write("bad.ens", text);
-    const CliRun r = run("check --jobs 1 " + f);
+    const CliRun r = run_cli("check --jobs 1 " + f);
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find(f + ":6: Ensdf::AddPRec(): ERROR: nPRec>1 or pptr=0"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(f + ":8: Kestrova: Error in energy field of level record"), std::string::npos) << r.out;
     const std::string last = r.out.substr(r.out.rfind("checked"));
     EXPECT_EQ(last.rfind("checked 1 files, 1 data sets, 2 levels, 0 gammas, 0 decays, 1 comments in ", 0), 0u) << last;
 
-    const CliRun js = run("check --json " + f + " " + kSample);
+    const CliRun js = run_cli("check --json " + f + " " + kSample);
     ASSERT_EQ(js.status, 0) << js.out;
     const auto j = nlohmann::json::parse(js.out);
     EXPECT_EQ(j["total"]["datasets"], 3);
@@ -106,12 +103,12 @@ TEST_F(CliTest, CheckReportsMessagesWithFileAndLine) {
 }
 
 TEST_F(CliTest, CheckExitStatus) {
-    EXPECT_EQ(run("check " + kSample).status, 0);
-    EXPECT_EQ(run("check " + kSample + " " + (dir_ / "missing").string()).status, 2);
+    EXPECT_EQ(run_cli("check " + kSample).status, 0);
+    EXPECT_EQ(run_cli("check " + kSample + " " + (dir_ / "missing").string()).status, 2);
     // A directory is read file by file; an empty file has no data set.
     write("empty.ens", "");
     write("sample.ens", lines({card({{1, " 60NI"}, {10, "ADOPTED LEVELS"}}), card({{1, " 60NI"}, {8, "L"}, {10, "0"}})}));
-    const CliRun r = run("check " + dir_.string());
+    const CliRun r = run_cli("check " + dir_.string());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("checked 2 files, 1 data sets, 1 levels"), std::string::npos) << r.out;
 }

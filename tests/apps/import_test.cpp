@@ -34,10 +34,7 @@ using kestrova::test::lines;
 namespace {
 
 using CliRun = kestrova::test::CommandRun;
-
-CliRun run(const std::string& args) {
-    return kestrova::test::run_command(std::string(KESTROVA_CLI) + " " + args + " 2>&1");
-}
+using kestrova::test::run_cli;
 
 std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
@@ -160,7 +157,7 @@ protected:
     const fs::path root = dir_ / "store";
     std::string args = "import";
     for (const auto& s : sources) args += " " + q(s);
-    const CliRun r = run(args + " --to " + q(root));
+    const CliRun r = run_cli(args + " --to " + q(root));
     EXPECT_EQ(r.status, 0) << r.out;
         if (r.status != 0) return 0;
 
@@ -227,7 +224,7 @@ TEST_F(ImportTest, EachNuclideFileHoldsItsDataSetsByteForByte) {
     write("src/crlf.ens", f.source2());
     write("src/.hidden", "not read\n");
     const fs::path root = dir_ / "store";
-    const CliRun r = run("import " + q(dir_ / "src") + " --to " + q(root));
+    const CliRun r = run_cli("import " + q(dir_ / "src") + " --to " + q(root));
     ASSERT_EQ(r.status, 0) << r.out;
 
     auto files = store_files(root);
@@ -263,7 +260,7 @@ TEST_F(ImportTest, EachNuclideFileHoldsItsDataSetsByteForByte) {
 TEST_F(ImportTest, SecondImportReplacesTheTreeAndTouchesNothingElse) {
     const Fixture f;
     const fs::path root = dir_ / "store";
-    ASSERT_EQ(run("import " + q(write("src/chains.ens", f.source1())) + " " + q(write("src/crlf.ens", f.source2())) +
+    ASSERT_EQ(run_cli("import " + q(write("src/chains.ens", f.source1())) + " " + q(write("src/crlf.ens", f.source2())) +
                   " --to " + q(root))
                   .status,
               0);
@@ -277,7 +274,7 @@ TEST_F(ImportTest, SecondImportReplacesTheTreeAndTouchesNothingElse) {
     const Snapshot before = snapshot(root);
 
     const std::string cu = lines({id(" 61CU", "61ZN EC DECAY"), level(" 61CU", "0.0"), ""});
-    const CliRun r = run("import " + q(write("src2/061Cu.ens", cu)) + " --to " + q(root) + " --sync");
+    const CliRun r = run_cli("import " + q(write("src2/061Cu.ens", cu)) + " --to " + q(root) + " --sync");
     ASSERT_EQ(r.status, 0) << r.out;
 
     EXPECT_EQ(store_files(root), (std::map<std::string, std::string>{{"ensdf2/a061_080/061Cu.enx", cu}}));
@@ -295,7 +292,7 @@ TEST_F(ImportTest, BadInputChangesNothing) {
     const Fixture f;
     const fs::path good = write("src/chains.ens", f.source1());
     const fs::path root = dir_ / "store";
-    ASSERT_EQ(run("import " + q(good) + " --to " + q(root)).status, 0);
+    ASSERT_EQ(run_cli("import " + q(good) + " --to " + q(root)).status, 0);
     write("odd/catalog.log/inside", "a directory where the catalog should be\n");
     write("odd2/ensdf2", "a file where the tree should be\n");
     const fs::path text = write("src/readme.txt", "Read me first.\nNothing of ENSDF here.\n");
@@ -330,7 +327,7 @@ TEST_F(ImportTest, BadInputChangesNothing) {
     const Snapshot before = snapshot(dir_);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CliRun r = run("import " + c.args);
+        const CliRun r = run_cli("import " + c.args);
         EXPECT_NE(r.status, 0);
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("nothing changed"), std::string::npos) << r.out;

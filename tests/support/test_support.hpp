@@ -53,4 +53,11 @@ inline CommandRun run_command(const std::string& command) {
     return r;
 }
 
+#ifdef KESTROVA_CLI
+// Runs the built kestrova-cli with `args`; standard error joins the output.
+inline CommandRun run_cli(const std::string& args) {
+    return run_command(std::string(KESTROVA_CLI) + " " + args + " 2>&1");
+}
+#endif
+
 }  // namespace kestrova::test
