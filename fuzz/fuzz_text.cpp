@@ -8,7 +8,7 @@
 #include "gfx/recording_canvas.hpp"
 #include "mtext/mtext.hpp"
 #include "shell/handover.hpp"
-#include "shell/ini_file.hpp"
+#include "common/ini_file.hpp"
 
 using namespace kestrova;
 

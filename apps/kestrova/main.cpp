@@ -15,7 +15,7 @@
 
 #include "shell/app_core.hpp"
 #include "shell/handover.hpp"
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 #include "shell/qt/instance_server.hpp"
 #include "shell/qt/last_resort.hpp"
 #include "shell/qt/main_window.hpp"

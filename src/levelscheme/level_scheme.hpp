@@ -15,7 +15,7 @@
 #include "levelscheme/layout.hpp"
 #include "levelscheme/scheme_painter.hpp"
 #include "levelscheme/style.hpp"
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 
 namespace kestrova::levelscheme {
 

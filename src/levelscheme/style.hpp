@@ -6,7 +6,7 @@
 
 #include "gfx/canvas.hpp"
 #include "levelscheme/layout.hpp"
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 
 namespace kestrova::levelscheme {
 

@@ -4,7 +4,7 @@
 #include <system_error>
 
 #include "shell/handover.hpp"
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 
 namespace kestrova::shell {
 

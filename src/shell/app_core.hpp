@@ -24,11 +24,11 @@
 
 #include "common/diagnostics.hpp"
 #include "shell/bug_report.hpp"
-#include "shell/debug_log.hpp"
+#include "common/debug_log.hpp"
 #include "shell/messages.hpp"
 #include "shell/open_by_name.hpp"
 #include "shell/recent_files.hpp"
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 
 namespace kestrova::shell {
 

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "shell/debug_log.hpp"
+#include "common/debug_log.hpp"
 #include "shell/messages.hpp"
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 
 namespace kestrova::shell {
 

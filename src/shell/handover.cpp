@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "shell/open_by_name.hpp"
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 
 namespace kestrova::shell {
 

@@ -1,7 +1,7 @@
 #include "shell/open_by_name.hpp"
 
 #include "shell/messages.hpp"
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 #include "shell/templates.hpp"
 
 namespace kestrova::shell {

@@ -4,8 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/paths.hpp"
-#include "shell/settings.hpp"
+#include "common/paths.hpp"
+#include "common/settings.hpp"
 
 namespace kestrova::shell {
 

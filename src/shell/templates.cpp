@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 
 namespace kestrova::shell {
 

@@ -13,7 +13,7 @@
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
 #include "ensdf/store.hpp"
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 #include "shell/templates.hpp"
 
 namespace kestrova::shell {

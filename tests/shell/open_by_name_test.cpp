@@ -7,7 +7,7 @@
 
 #include "shell/app_core.hpp"
 #include "shell/handover.hpp"
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 #include "shell/templates.hpp"
 #include "shell_test_support.hpp"
 

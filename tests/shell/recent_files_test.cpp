@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/app_core.hpp"
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 #include "shell_test_support.hpp"
 
 namespace kestrova::shell {

@@ -1,4 +1,4 @@
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "shell/app_core.hpp"
-#include "shell/debug_log.hpp"
+#include "common/debug_log.hpp"
 #include "shell_test_support.hpp"
 
 namespace kestrova::shell {

@@ -12,7 +12,7 @@
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
 #include "levelscheme/level_scheme.hpp"
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 
 class QMenu;
 

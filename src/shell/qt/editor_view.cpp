@@ -7,7 +7,7 @@
 
 #include "shell/bug_report.hpp"
 #include "shell/commands.hpp"
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 #include "shell/view_support.hpp"
 
 namespace kestrova::shell::qt {

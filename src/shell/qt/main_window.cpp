@@ -23,7 +23,7 @@
 
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "shell/commands.hpp"
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 #include "shell/qt/editor_view.hpp"
 #include "shell/view_support.hpp"
 

@@ -10,7 +10,7 @@
 #include "levelscheme/qt/level_view.hpp"
 #include "mtext/mtext.hpp"
 #include "shell/commands.hpp"
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 #include "shell/view_support.hpp"
 
 namespace kestrova::shell::qt {

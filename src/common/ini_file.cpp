@@ -1,4 +1,4 @@
-#include "shell/ini_file.hpp"
+#include "common/ini_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 
 #include <charconv>
 #include <climits>
 
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 
 namespace kestrova::shell {
 

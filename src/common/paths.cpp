@@ -1,4 +1,4 @@
-#include "shell/paths.hpp"
+#include "common/paths.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

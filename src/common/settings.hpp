@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/ini_file.hpp"
+#include "common/ini_file.hpp"
 
 namespace kestrova::shell {
 

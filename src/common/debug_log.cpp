@@ -1,10 +1,10 @@
-#include "shell/debug_log.hpp"
+#include "common/debug_log.hpp"
 
 #include <charconv>
 #include <cstdarg>
 
 #include "shell/messages.hpp"
-#include "shell/settings.hpp"
+#include "common/settings.hpp"
 
 namespace kestrova::shell {
 
