@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cstdarg>
 
-#include "shell/messages.hpp"
+#include "common/version.hpp"
 #include "common/settings.hpp"
 
-namespace kestrova::shell {
+namespace kestrova::common {
 
 int debug_flag_bits(const Settings& s) {
     struct Flag {
@@ -80,4 +80,4 @@ void DebugLog::print(const char* format, ...) {
     std::fflush(file_);
 }
 
-}  // namespace kestrova::shell
+}  // namespace kestrova::common

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrova::shell {
+namespace kestrova::common {
 
 class Settings;
 
@@ -57,4 +57,9 @@ private:
     std::string path_;
 };
 
-}  // namespace kestrova::shell
+}  // namespace kestrova::common
+
+// The shell's spelling of these names, kept while callers move over.
+namespace kestrova::shell {
+using namespace kestrova::common;
+}

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <vector>
 
-namespace kestrova::shell {
+namespace kestrova::common {
 
 namespace {
 
@@ -264,4 +264,4 @@ bool IniFile::write(std::span<const IniAssignment> assignments) const {
     return replace_file(path_, updated);
 }
 
-}  // namespace kestrova::shell
+}  // namespace kestrova::common

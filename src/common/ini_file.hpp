@@ -26,7 +26,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrova::shell {
+namespace kestrova::common {
 
 // Files larger than this are not taken for a settings file.
 inline constexpr std::size_t kMaxIniBytes = 16u << 20;
@@ -68,4 +68,9 @@ private:
     std::string path_;
 };
 
-}  // namespace kestrova::shell
+}  // namespace kestrova::common
+
+// The shell's spelling of these names, kept while callers move over.
+namespace kestrova::shell {
+using namespace kestrova::common;
+}

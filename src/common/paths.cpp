@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace kestrova::shell {
+namespace kestrova::common {
 
 namespace fs = std::filesystem;
 
@@ -103,4 +103,4 @@ std::string application_directory() {
     return application_directory(AppDirInputs{env("KESTROVA_HOME"), current_executable(), env("HOME")});
 }
 
-}  // namespace kestrova::shell
+}  // namespace kestrova::common

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace kestrova::shell {
+namespace kestrova::common {
 
 // What the choice of the application directory depends on.
 struct AppDirInputs {
@@ -53,4 +53,9 @@ bool readable_file(const std::string& path);
 // Drops one trailing "/" or "\" (never the root "/" itself).
 std::string without_trailing_separator(std::string path);
 
-}  // namespace kestrova::shell
+}  // namespace kestrova::common
+
+// The shell's spelling of these names, kept while callers move over.
+namespace kestrova::shell {
+using namespace kestrova::common;
+}

@@ -5,7 +5,7 @@
 
 #include "common/paths.hpp"
 
-namespace kestrova::shell {
+namespace kestrova::common {
 
 namespace {
 
@@ -95,17 +95,6 @@ Rgb parse_colour(std::string_view text, Rgb fallback) {
     return Rgb{c[0], c[1], c[2]};
 }
 
-const Key& colour_key(LevelColour c) {
-    static const Key* const keys[] = {&key::LevelTextColor,     &key::LevelColor, &key::OutBandLevelColor,
-                                      &key::LevelSelectedColor, &key::GammaColor, &key::GammaTextColor};
-    return *keys[static_cast<int>(c)];
-}
-
-Rgb colour_fallback(LevelColour c) {
-    if (c == LevelColour::Gamma) return Rgb{150, 0, 0};
-    return parse_colour(colour_key(c).fallback, Rgb{});
-}
-
 Settings::Settings(std::string app_dir)
     : app_dir_(std::move(app_dir)), file_(join_path(app_dir_, kSettingsFileName)) {}
 
@@ -137,14 +126,6 @@ bool Settings::set_cwd_from_file(std::string_view path) const {
     return set(key::CWD, dir);
 }
 
-Rgb Settings::colour(LevelColour c) const { return parse_colour(get(colour_key(c)), colour_fallback(c)); }
-
-DrawingColours Settings::colours() const {
-    DrawingColours out;
-    for (int i = 0; i < 6; ++i) out[i] = colour(static_cast<LevelColour>(i));
-    return out;
-}
-
 Settings::MainWindow Settings::main_window() const {
     MainWindow w;
     const std::vector<int> v = scan_int_list(get(key::XYHW), 4);
@@ -161,15 +142,4 @@ void Settings::save_main_window(const MainWindow& w) const {
     set(key::XYHW, xyhw);
 }
 
-void Settings::reset_to_defaults() const {
-    set(key::LevelFontSize, "13");
-    set(key::GammaFontSize, "11");
-    set(key::DecayFontSize, "13");
-    set(key::LevelViewSize, "300,500");
-    set(key::TableFontSize, "13");
-    set(key::TableColumnWidth, "105");
-    set(key::TableViewSize, "300,500");
-    set(key::XYHW, "0,0,300,600");
-}
-
-}  // namespace kestrova::shell
+}  // namespace kestrova::common

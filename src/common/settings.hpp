@@ -11,7 +11,7 @@
 
 #include "common/ini_file.hpp"
 
-namespace kestrova::shell {
+namespace kestrova::common {
 
 inline constexpr std::string_view kSettingsFileName = "kestrova.ini";
 
@@ -40,13 +40,6 @@ inline constexpr Key UseInternetNSR{"NSR DATABASE", "UseInternetNSR", "yes"};
 // Main window
 inline constexpr Key SetupMaximized{"Setup Window", "Maximized", "yes"};
 inline constexpr Key XYHW{"Setup Window", "XYHW", "0,0,300,600"};  // x, y, height, width
-// Level scheme colours ("r,g,b")
-inline constexpr Key LevelTextColor{"LevelDrawing", "LevelTextColor", "0,0,0"};
-inline constexpr Key LevelColor{"LevelDrawing", "LevelColor", "0,0,0"};
-inline constexpr Key OutBandLevelColor{"LevelDrawing", "OutBandLevelColor", "190,190,190"};
-inline constexpr Key LevelSelectedColor{"LevelDrawing", "LevelSelectedColor", "0,0,255"};
-inline constexpr Key GammaColor{"LevelDrawing", "GammaColor", "255,0,0"};
-inline constexpr Key GammaTextColor{"LevelDrawing", "GammaTextColor", "0,150,0"};
 // Recent files
 inline constexpr Key NumberOfFiles{"Recent Files", "NumberOfFiles", "0"};
 inline constexpr std::array<Key, 6> RecentFile{{{"Recent Files", "File1", "-"},
@@ -57,19 +50,14 @@ inline constexpr std::array<Key, 6> RecentFile{{{"Recent Files", "File1", "-"},
                                                 {"Recent Files", "File6", "-"}}};
 // Views. "Maximized" is absent until a view of the kind has closed; absent
 // means not maximized. The framing of a new view passes its own default
-// size (from the main window's size) when it reads a view size.
+// size (from the main window's size) when it reads a view size. The level
+// view's keys and its drawing colours are in levelscheme/keys.hpp; the
+// other views' keys move beside their code as those folders arrive.
 inline constexpr Key TableViewSize{"Table View", "ViewHeightWidth", "300,500"};
 inline constexpr Key TableMaximized{"Table View", "Maximized", "no"};
 inline constexpr Key TableFontSize{"Table View", "FontSize", "13"};
 inline constexpr Key TableColumnWidth{"Table View", "ColumnWidth", "105"};
 inline constexpr Key TableCommentColumnWidth{"Table View", "CommentColumnWidth", "300"};
-inline constexpr Key LevelViewSize{"Level View", "ViewHeightWidth", "300,500"};
-inline constexpr Key LevelMaximized{"Level View", "Maximized", "no"};
-inline constexpr Key LevelFontSize{"Level View", "LevelFontSize", "13"};
-inline constexpr Key GammaFontSize{"Level View", "GammaFontSize", "11"};
-inline constexpr Key DecayFontSize{"Level View", "DecayFontSize", "13"};
-inline constexpr Key LevelColumns{"Level View", "x1x2x4x6", "29,110,662,759"};
-inline constexpr Key DecayColumns{"Level View", "Decay_x1x2x4x6", "189,262,661,786"};
 inline constexpr Key PlotViewSize{"Plot View", "ViewHeightWidth", "300,500"};
 inline constexpr Key PlotMaximized{"Plot View", "Maximized", "no"};
 inline constexpr Key PlotXQuantity{"Plot View", "xQuantity", "Spin"};
@@ -92,17 +80,6 @@ struct Rgb {
     int r = 0, g = 0, b = 0;
     friend bool operator==(const Rgb&, const Rgb&) = default;
 };
-
-enum class LevelColour { LevelText, Level, OutBandLevel, LevelSelected, Gamma, GammaText };
-
-// The six drawing colours, in the order of LevelColour.
-using DrawingColours = std::array<Rgb, 6>;
-
-// The key of a drawing colour, and the colour used when its text holds no
-// number. That is the key's default, except for "GammaColor", whose written
-// default is "255,0,0" but whose fallback is (150,0,0).
-const Key& colour_key(LevelColour c);
-Rgb colour_fallback(LevelColour c);
 
 // "%d,%d,%d" read from the start of the text as red, green and blue, each
 // taken modulo 256 (so -1 is 255 and 300 is 44). Components after the last
@@ -148,9 +125,6 @@ public:
     // After a File Open: "CWD" becomes the chosen file's directory.
     bool set_cwd_from_file(std::string_view path) const;
 
-    Rgb colour(LevelColour c) const;
-    DrawingColours colours() const;
-
     // "NumberOfFiles", clamped.
     int recent_count() const { return clamp_recent_count(get_int(key::NumberOfFiles)); }
 
@@ -163,10 +137,6 @@ public:
     MainWindow main_window() const;
     void save_main_window(const MainWindow& w) const;
 
-    // "Reset to default settings" (command 170): the view sizes and font
-    // sizes and the main window's placement, and nothing else.
-    void reset_to_defaults() const;
-
 private:
     std::string app_dir_;
     IniFile file_;
@@ -178,4 +148,9 @@ struct ViewFontSizes {
     int level = 13, gamma = 11, decay = 13, table = 13;
 };
 
-}  // namespace kestrova::shell
+}  // namespace kestrova::common
+
+// The shell's spelling of these names, kept while callers move over.
+namespace kestrova::shell {
+using namespace kestrova::common;
+}

@@ -33,11 +33,11 @@ std::string columns_text(const Columns& c) {
 }  // namespace
 
 LevelScheme::LevelScheme(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter,
-                         const shell::Settings* settings, DiagnosticSink* sink)
+                         const common::Settings* settings, DiagnosticSink* sink)
     : filter_(filter), settings_(settings), sink_(sink) {
     if (settings_) {
         view_ = read_view_settings(*settings_);
-        view_.fonts.table = parse_font_size(settings_->get(shell::key::TableFontSize), 13);
+        view_.fonts.table = parse_font_size(settings_->get(common::key::TableFontSize), 13);
     }
     client_w_ = view_.view_width;
     client_h_ = view_.view_height;
@@ -75,8 +75,8 @@ void LevelScheme::set_dataset(ensdf::Ensdf* data) {
 
 void LevelScheme::apply_columns() {
     if (settings_) {
-        if (auto c = parse_columns(settings_->get(shell::key::LevelColumns))) view_.level_columns = *c;
-        if (auto c = parse_columns(settings_->get(shell::key::DecayColumns))) view_.decay_columns = *c;
+        if (auto c = parse_columns(settings_->get(common::key::LevelColumns))) view_.level_columns = *c;
+        if (auto c = parse_columns(settings_->get(common::key::DecayColumns))) view_.decay_columns = *c;
     }
     layout_.set_columns(view_.level_columns, view_.decay_columns);
 }
@@ -208,15 +208,15 @@ bool LevelScheme::set_font_size(FontKind k, int size) {
     switch (k) {
         case FontKind::Level:
             layout_.fonts.level = size;
-            if (settings_) settings_->set(shell::key::LevelFontSize, text);
+            if (settings_) settings_->set(common::key::LevelFontSize, text);
             break;
         case FontKind::Gamma:
             layout_.fonts.gamma = size;
-            if (settings_) settings_->set(shell::key::GammaFontSize, text);
+            if (settings_) settings_->set(common::key::GammaFontSize, text);
             break;
         case FontKind::Decay:
             layout_.fonts.decay = size;
-            if (settings_) settings_->set(shell::key::DecayFontSize, text);
+            if (settings_) settings_->set(common::key::DecayFontSize, text);
             break;
     }
     return true;
@@ -241,15 +241,15 @@ void LevelScheme::save_view_size() const {
     if (!settings_) return;
     char hw[32];
     std::snprintf(hw, sizeof hw, "%d,%d", client_h_, client_w_);
-    settings_->set(shell::key::LevelViewSize, hw);
-    settings_->set(layout_.decay_mode == BetaDecay ? shell::key::DecayColumns : shell::key::LevelColumns,
+    settings_->set(common::key::LevelViewSize, hw);
+    settings_->set(layout_.decay_mode == BetaDecay ? common::key::DecayColumns : common::key::LevelColumns,
                    columns_text(layout_.col));
 }
 
 void LevelScheme::reset_columns() {
     if (settings_) {
-        settings_->set(shell::key::DecayColumns, "189,262,661,786");
-        settings_->set(shell::key::LevelColumns, "29,110,662,759");
+        settings_->set(common::key::DecayColumns, "189,262,661,786");
+        settings_->set(common::key::LevelColumns, "29,110,662,759");
     }
     view_.level_columns = kDefaultLevelColumns;
     view_.decay_columns = kDefaultDecayColumns;

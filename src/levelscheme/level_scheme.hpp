@@ -15,7 +15,7 @@
 #include "levelscheme/layout.hpp"
 #include "levelscheme/scheme_painter.hpp"
 #include "levelscheme/style.hpp"
-#include "common/settings.hpp"
+#include "levelscheme/keys.hpp"
 
 namespace kestrova::levelscheme {
 
@@ -33,7 +33,7 @@ class LevelScheme {
 public:
     // `data` may be null: the view then shows that there is nothing to
     // draw. Without settings the defaults are used and nothing is written.
-    LevelScheme(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const shell::Settings* settings,
+    LevelScheme(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const common::Settings* settings,
                 DiagnosticSink* sink = nullptr);
 
     // A new data set (null: none). Columns from the settings, the gamma
@@ -114,7 +114,7 @@ private:
 
     ensdf::Ensdf* data_ = nullptr;
     ensdf::SelectLevelFilter filter_;
-    const shell::Settings* settings_ = nullptr;
+    const common::Settings* settings_ = nullptr;
     DiagnosticSink* sink_ = nullptr;
     ViewSettings view_;
     SchemeLayout layout_;

@@ -14,7 +14,7 @@ gfx::Font font(std::string_view face, int height, int width, int weight = 400, b
     return f;
 }
 
-gfx::Color colour(const shell::Rgb& c) { return gfx::rgb(c.r, c.g, c.b); }
+gfx::Color colour(const common::Rgb& c) { return gfx::rgb(c.r, c.g, c.b); }
 
 }  // namespace
 
@@ -41,8 +41,7 @@ gfx::Font nuclide_element_font(const FontSizes& f) {
     return font(gfx::kTextFace, f.level * 4 / 3, f.level * 2 / 3, 700);
 }
 
-SchemeColours colours_from(const shell::DrawingColours& c) {
-    using shell::LevelColour;
+SchemeColours colours_from(const DrawingColours& c) {
     auto at = [&](LevelColour k) { return colour(c[static_cast<std::size_t>(k)]); };
     SchemeColours s;
     s.level_text = at(LevelColour::LevelText);
@@ -55,31 +54,31 @@ SchemeColours colours_from(const shell::DrawingColours& c) {
 }
 
 std::optional<StoredColumns> parse_columns(std::string_view text) {
-    const std::vector<int> v = shell::scan_int_list(text, 4);
+    const std::vector<int> v = common::scan_int_list(text, 4);
     if (v.size() != 4) return std::nullopt;
     return StoredColumns{v[0], v[1], v[2], v[3]};
 }
 
 int parse_font_size(std::string_view text, int fallback) {
-    const std::vector<int> v = shell::scan_int_list(text, 1);
+    const std::vector<int> v = common::scan_int_list(text, 1);
     if (v.empty() || v[0] < 1 || v[0] > 28) return fallback;
     return v[0];
 }
 
-ViewSettings read_view_settings(const shell::Settings& s, const ViewSettings& current) {
-    namespace key = shell::key;
+ViewSettings read_view_settings(const common::Settings& s, const ViewSettings& current) {
+    namespace key = common::key;
     ViewSettings v = current;
     if (auto c = parse_columns(s.get(key::LevelColumns))) v.level_columns = *c;
     if (auto c = parse_columns(s.get(key::DecayColumns))) v.decay_columns = *c;
     v.fonts.level = parse_font_size(s.get(key::LevelFontSize), 13);
     v.fonts.gamma = parse_font_size(s.get(key::GammaFontSize), 11);
     v.fonts.decay = parse_font_size(s.get(key::DecayFontSize), 13);
-    const std::vector<int> hw = shell::scan_int_list(s.get(key::LevelViewSize), 2);
+    const std::vector<int> hw = common::scan_int_list(s.get(key::LevelViewSize), 2);
     if (hw.size() == 2 && hw[0] > 0 && hw[1] > 0) {
         v.view_height = hw[0];
         v.view_width = hw[1];
     }
-    v.colours = colours_from(s.colours());
+    v.colours = colours_from(level_colours(s));
     return v;
 }
 

@@ -6,7 +6,7 @@
 
 #include "gfx/canvas.hpp"
 #include "levelscheme/layout.hpp"
-#include "common/settings.hpp"
+#include "levelscheme/keys.hpp"
 
 namespace kestrova::levelscheme {
 
@@ -40,7 +40,7 @@ inline constexpr gfx::Color kParentLineColour{120, 0, 120};
 inline constexpr gfx::Color kParentTextColour{200, 0, 120};
 inline constexpr gfx::Color kParentNuclideColour{0, 0, 200};
 
-SchemeColours colours_from(const shell::DrawingColours& c);
+SchemeColours colours_from(const DrawingColours& c);
 
 // ---- Settings ("Level View" and "LevelDrawing") ----
 struct ViewSettings {
@@ -58,6 +58,6 @@ int parse_font_size(std::string_view text, int fallback);
 
 // Reads the view's keys. A column value that does not parse leaves the
 // corresponding positions of `current` as they are.
-ViewSettings read_view_settings(const shell::Settings& s, const ViewSettings& current = {});
+ViewSettings read_view_settings(const common::Settings& s, const ViewSettings& current = {});
 
 }  // namespace kestrova::levelscheme

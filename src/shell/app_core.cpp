@@ -72,7 +72,7 @@ void AppCore::init_global(std::time_t now) {
     use_internet_db_ = read_back(key::UseInternetDB);
     use_internet_nsr_ = read_back(key::UseInternetNSR);
     start_maximized_ = read_back(key::SetupMaximized);
-    colours_ = settings_.colours();
+    colours_ = levelscheme::level_colours(settings_);
     if (debug_) log_.write("\n");
 }
 
@@ -236,6 +236,18 @@ std::optional<OpenRequest> AppCore::report_bug(const ScreenFacts& screen, std::t
     const auto path = write_bug_report(app_dir(), bug_report_text(*facts, screen, debug_, now), sink);
     if (!path) return std::nullopt;
     return request_for(*path, *path, false, sink);
+}
+
+ViewFontSizes AppCore::reset_to_default_settings() const {
+    settings_.set(key::LevelFontSize, "13");
+    settings_.set(key::GammaFontSize, "11");
+    settings_.set(key::DecayFontSize, "13");
+    settings_.set(key::LevelViewSize, "300,500");
+    settings_.set(key::TableFontSize, "13");
+    settings_.set(key::TableColumnWidth, "105");
+    settings_.set(key::TableViewSize, "300,500");
+    settings_.set(key::XYHW, "0,0,300,600");
+    return ViewFontSizes{};
 }
 
 }  // namespace kestrova::shell

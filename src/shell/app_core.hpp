@@ -29,6 +29,7 @@
 #include "shell/open_by_name.hpp"
 #include "shell/recent_files.hpp"
 #include "common/settings.hpp"
+#include "levelscheme/keys.hpp"
 
 namespace kestrova::shell {
 
@@ -85,7 +86,7 @@ public:
     const std::optional<std::string>& catalog_dir() const { return catalog_dir_; }
     const std::optional<std::string>& nsr_dir() const { return nsr_dir_; }
     bool start_maximized() const { return start_maximized_; }
-    const DrawingColours& colours() const { return colours_; }
+    const levelscheme::DrawingColours& colours() const { return colours_; }
 
     // Debug mode (command 46): switches logging off (writing "\nDEBUG TURNED
     // OFF\n" first) or on (log "LOG" in the application directory, version
@@ -161,11 +162,10 @@ public:
 
     // ---- other commands ----
 
-    // Command 170; returns the font sizes the issuing view takes.
-    ViewFontSizes reset_to_default_settings() const {
-        settings_.reset_to_defaults();
-        return ViewFontSizes{};
-    }
+    // Command 170: the view sizes and font sizes and the main window's
+    // placement go back to their defaults, and nothing else; returns the
+    // font sizes the issuing view takes.
+    ViewFontSizes reset_to_default_settings() const;
 
     // Writes "bugreprt.txt" and returns the request that opens it in the
     // editor; nothing (and a message, or a trace line) on failure.
@@ -180,7 +180,7 @@ private:
     bool start_maximized_ = true;
     std::optional<std::string> catalog_dir_;
     std::optional<std::string> nsr_dir_;
-    DrawingColours colours_{};
+    levelscheme::DrawingColours colours_{};
     PendingNames pending_;
     std::string current_file_;
     RemoteList remote_;

@@ -12,15 +12,13 @@
 #include <string_view>
 
 #include "common/diagnostics.hpp"
+#include "common/version.hpp"
 
 namespace kestrova::shell {
 
-// Title of the main window, and the caption of any message given without one.
-inline constexpr std::string_view kAppTitle = "Kestrova";
-
-// The program's version, as a number and as text.
-inline constexpr double kVersion = 2.23;
-inline constexpr std::string_view kVersionText = "2.23";
+using common::kAppTitle;
+using common::kVersion;
+using common::kVersionText;
 
 enum class Buttons { YesNo, OkCancel, YesNoCancel };
 enum class Answer { Yes, No, Ok, Cancel };

@@ -11,9 +11,13 @@
 
 #include "shell/messages.hpp"
 
+namespace kestrova::common {
+class Settings;
+}
+
 namespace kestrova::shell {
 
-class Settings;
+using common::Settings;
 
 inline constexpr int kMaxRecentFiles = 6;
 inline constexpr int kRecentCommandBase = 38;  // File1 is command 38, File6 command 43

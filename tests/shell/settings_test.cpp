@@ -9,11 +9,16 @@
 
 #include "shell/app_core.hpp"
 #include "common/debug_log.hpp"
+#include "levelscheme/keys.hpp"
 #include "shell_test_support.hpp"
 
 namespace kestrova::shell {
 namespace {
 
+using levelscheme::DrawingColours;
+using levelscheme::level_colour;
+using levelscheme::level_colours;
+using levelscheme::LevelColour;
 using test::read_file;
 using test::TempDir;
 using test::write_file;
@@ -56,13 +61,13 @@ TEST(Settings, ColourParsing) {
 TEST(Settings, DrawingColoursFromFile) {
     TempDir dir;
     const Settings s(dir.str());
-    EXPECT_EQ(s.colours(),
+    EXPECT_EQ(level_colours(s),
               (DrawingColours{Rgb{0, 0, 0}, Rgb{0, 0, 0}, Rgb{190, 190, 190}, Rgb{0, 0, 255}, Rgb{255, 0, 0},
                               Rgb{0, 150, 0}}));
     write_file(s.file().path(), "[LevelDrawing]\nGammaColor=red\nLevelColor=blue\nGammaTextColor=1,2,3\n");
-    EXPECT_EQ(s.colour(LevelColour::Gamma), (Rgb{150, 0, 0}));  // not the written default 255,0,0
-    EXPECT_EQ(s.colour(LevelColour::Level), (Rgb{0, 0, 0}));
-    EXPECT_EQ(s.colour(LevelColour::GammaText), (Rgb{1, 2, 3}));
+    EXPECT_EQ(level_colour(s, LevelColour::Gamma), (Rgb{150, 0, 0}));  // not the written default 255,0,0
+    EXPECT_EQ(level_colour(s, LevelColour::Level), (Rgb{0, 0, 0}));
+    EXPECT_EQ(level_colour(s, LevelColour::GammaText), (Rgb{1, 2, 3}));
 }
 
 TEST(Settings, NumbersAndFlags) {

@@ -23,7 +23,7 @@ bool ask_number(QWidget* parent, std::string_view title, const QString& prompt, 
     const QString text = QInputDialog::getText(parent, qs(title), prompt, QLineEdit::Normal,
                                                QString::number(current), &ok);
     if (!ok) return false;
-    value = shell::parse_int(text.toStdString());
+    value = common::parse_int(text.toStdString());
     return true;
 }
 
@@ -31,7 +31,7 @@ constexpr int kScrollStep = 20;
 
 }  // namespace
 
-LevelView::LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const shell::Settings* settings,
+LevelView::LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const common::Settings* settings,
                      QWidget* parent, DiagnosticSink* sink)
     : QAbstractScrollArea(parent), scheme_(data, filter, settings, sink) {
     viewport()->setBackgroundRole(QPalette::Base);

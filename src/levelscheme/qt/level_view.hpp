@@ -12,7 +12,7 @@
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
 #include "levelscheme/level_scheme.hpp"
-#include "common/settings.hpp"
+#include "levelscheme/keys.hpp"
 
 class QMenu;
 
@@ -23,7 +23,7 @@ class LevelView : public QAbstractScrollArea {
 public:
     // `data` may be null (the view then says there is nothing to draw);
     // it must outlive the view or be replaced with set_dataset first.
-    LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const shell::Settings* settings,
+    LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const common::Settings* settings,
               QWidget* parent = nullptr, DiagnosticSink* sink = nullptr);
 
     LevelScheme& scheme() { return scheme_; }

@@ -7,6 +7,7 @@
 
 #include "ensdf/qt/selection_dialogs.hpp"
 #include "gfx/qt/qt_canvas.hpp"
+#include "levelscheme/qt/level_commands.hpp"
 #include "levelscheme/qt/level_view.hpp"
 #include "mtext/mtext.hpp"
 #include "shell/commands.hpp"
@@ -175,19 +176,9 @@ bool CommonView::handles(int id) const {
     case cmd::ViewLevel:
     case cmd::ViewTable:
     case cmd::ViewPlot: return ensdf_ != nullptr;
-    case cmd::ZoomIn:
-    case cmd::ZoomOut:
-    case cmd::FitScale:
-    case cmd::HideAllGammas:
-    case cmd::ShowAllGammas:
-    case cmd::LowerGammaLayer:
-    case cmd::HigherGammaLayer:
-    case cmd::Legends:
-    case cmd::ParentNuclei:
-    case cmd::LevelFontSize:
-    case cmd::GammaFontSize:
-    case cmd::DecayFontSize: return scheme_ && ensdf_ != nullptr;
-    default: return false;
+    default:
+        // The level scheme's own commands, as its folder installed them.
+        return scheme_ && ensdf_ != nullptr && levelscheme::qt::level_commands().enabled(id, *scheme_);
     }
 }
 
@@ -229,19 +220,7 @@ void CommonView::command(int id) {
     case cmd::ViewTable:
     case cmd::ViewPlot: switch_view(id); break;
     case cmd::GetReference: show_keynumbers(); break;
-    case cmd::ZoomIn: scheme_->increase_scale(); break;
-    case cmd::ZoomOut: scheme_->decrease_scale(); break;
-    case cmd::FitScale: scheme_->auto_scale(); break;
-    case cmd::HideAllGammas: scheme_->hide_gammas(); break;
-    case cmd::ShowAllGammas: scheme_->show_all_gammas(); break;
-    case cmd::LowerGammaLayer: scheme_->lower_layer(); break;
-    case cmd::HigherGammaLayer: scheme_->higher_layer(); break;
-    case cmd::Legends: scheme_->toggle_legend(); break;
-    case cmd::ParentNuclei: scheme_->toggle_parent(); break;
-    case cmd::LevelFontSize: scheme_->set_level_font_size(); break;
-    case cmd::GammaFontSize: scheme_->set_gamma_font_size(); break;
-    case cmd::DecayFontSize: scheme_->set_decay_font_size(); break;
-    default: break;
+    default: levelscheme::qt::level_commands().run(id, *scheme_); break;
     }
 }
 
@@ -351,7 +330,7 @@ void CommonView::paintEvent(QPaintEvent*) {
     y = draw_lines(c, summary_, 12, y, text, bottom);
     y += 8;
     const auto& colours = host_.core().colours();
-    const auto& lc = colours[static_cast<std::size_t>(LevelColour::LevelText)];
+    const auto& lc = colours[static_cast<std::size_t>(levelscheme::LevelColour::LevelText)];
     c.set_text_color(gfx::rgb(lc.r, lc.g, lc.b));
     const gfx::Font mono{"Courier New", std::max(8, fonts_.table)};
     draw_lines(c, levels_, 12, y, mono, bottom);

@@ -1,0 +1,35 @@
+#include "levelscheme/qt/level_commands.hpp"
+
+#include "common/command_ids.hpp"
+#include "levelscheme/qt/level_view.hpp"
+
+namespace kestrova::levelscheme::qt {
+
+void install_level_commands(CommandRegistry<LevelView>& r) {
+    // Every command needs a data set to act on.
+    const auto has_data = [](const LevelView& v) { return v.scheme().dataset() != nullptr; };
+    const auto add = [&](int id, void (LevelView::*slot)()) { r.add(id, [slot](LevelView& v) { (v.*slot)(); }, has_data); };
+    add(cmd::ZoomIn, &LevelView::increase_scale);
+    add(cmd::ZoomOut, &LevelView::decrease_scale);
+    add(cmd::FitScale, &LevelView::auto_scale);
+    add(cmd::HideAllGammas, &LevelView::hide_gammas);
+    add(cmd::ShowAllGammas, &LevelView::show_all_gammas);
+    add(cmd::LowerGammaLayer, &LevelView::lower_layer);
+    add(cmd::HigherGammaLayer, &LevelView::higher_layer);
+    add(cmd::Legends, &LevelView::toggle_legend);
+    add(cmd::ParentNuclei, &LevelView::toggle_parent);
+    add(cmd::LevelFontSize, &LevelView::set_level_font_size);
+    add(cmd::GammaFontSize, &LevelView::set_gamma_font_size);
+    add(cmd::DecayFontSize, &LevelView::set_decay_font_size);
+}
+
+const CommandRegistry<LevelView>& level_commands() {
+    static const CommandRegistry<LevelView> registry = [] {
+        CommandRegistry<LevelView> r;
+        install_level_commands(r);
+        return r;
+    }();
+    return registry;
+}
+
+}  // namespace kestrova::levelscheme::qt
