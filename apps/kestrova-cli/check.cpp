@@ -57,7 +57,6 @@ void check_file(FileResult& r) {
     const auto separation = separation_table(text, index);
     FileSink sink(r.diagnostics);
     for (std::size_t i = 0; i < index.size(); ++i) {
-        const std::size_t before = r.diagnostics.size();
         std::unique_ptr<Ensdf> e = parse_dataset(text, index[i], separation[i], false, &sink);
         Counts& c = r.counts;
         ++c.datasets;
@@ -74,10 +73,7 @@ void check_file(FileResult& r) {
         if (e->nNSRKey() > 0) ++c.with_keys;
         for (const Gamma& g : e->gammas())
             if (g.final < 0) ++c.unplaced;
-        bool position_error = false;
-        for (std::size_t k = before; k < r.diagnostics.size(); ++k)
-            if (r.diagnostics[k].caption == "Kestrova error in Ensdf:Ensdf()") position_error = true;
-        if (position_error) ++c.unusable;
+        if (!e->read_status().ok()) ++c.unusable;
     }
 }
 

@@ -1,5 +1,7 @@
 #include "common/ini_file.hpp"
 
+#include "common/ascii.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,22 +13,21 @@
 
 namespace kestrova::common {
 
+using ascii::is_blank;
+using ascii::to_lower;
+
 namespace {
-
-bool blank(char c) { return c == ' ' || c == '\t'; }
-
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_name(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (to_lower(a[i]) != to_lower(b[i])) return false;
     return true;
 }
 
 std::string_view trim(std::string_view s) {
-    while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-    while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+    while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
     return s;
 }
 
@@ -58,7 +59,7 @@ std::vector<Line> split(std::string_view text) {
         pos = l.end;
 
         std::size_t p = l.begin;
-        while (p < l.content_end && blank(text[p])) ++p;
+        while (p < l.content_end && is_blank(text[p])) ++p;
         const std::string_view rest = text.substr(p, l.content_end - p);
         if (!rest.empty() && rest.front() == '[') {
             const std::size_t close = rest.find(']');
@@ -70,9 +71,9 @@ std::vector<Line> split(std::string_view text) {
                 l.kind = Kind::Key;
                 l.name = trim(rest.substr(0, eq));
                 std::size_t v = p + eq + 1;
-                while (v < l.content_end && blank(text[v])) ++v;
+                while (v < l.content_end && is_blank(text[v])) ++v;
                 std::size_t e = l.content_end;
-                while (e > v && blank(text[e - 1])) --e;
+                while (e > v && is_blank(text[e - 1])) --e;
                 l.value_begin = v;
                 l.value_end = e;
             }

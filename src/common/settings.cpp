@@ -1,5 +1,7 @@
 #include "common/settings.hpp"
 
+#include "common/ascii.hpp"
+
 #include <charconv>
 #include <climits>
 
@@ -7,28 +9,28 @@
 
 namespace kestrova::common {
 
-namespace {
+using ascii::is_digit;
+using ascii::is_space;
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+namespace {
 
 // A "%d" conversion at `pos`: blanks, a sign, at least one digit. The value
 // is returned modulo 256 in 0..255, exact however long the digits run.
 bool scan_byte(std::string_view s, std::size_t& pos, int& out) {
     std::size_t p = pos;
-    while (p < s.size() && space(s[p])) ++p;
+    while (p < s.size() && is_space(s[p])) ++p;
     bool negative = false;
     if (p < s.size() && (s[p] == '+' || s[p] == '-')) negative = s[p++] == '-';
-    if (p >= s.size() || !digit(s[p])) return false;
+    if (p >= s.size() || !is_digit(s[p])) return false;
     int m = 0;
-    while (p < s.size() && digit(s[p])) m = (m * 10 + (s[p++] - '0')) % 256;
+    while (p < s.size() && is_digit(s[p])) m = (m * 10 + (s[p++] - '0')) % 256;
     out = negative ? (256 - m) % 256 : m;
     pos = p;
     return true;
 }
 
 double parse_double(std::string_view s, bool& ok) {
-    while (!s.empty() && space(s.front())) s.remove_prefix(1);
+    while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
     double v = 0;
     const auto r = std::from_chars(s.data(), s.data() + s.size(), v);
@@ -47,11 +49,11 @@ std::vector<int> scan_int_list(std::string_view s, std::size_t count) {
             ++pos;
         }
         std::size_t p = pos;
-        while (p < s.size() && space(s[p])) ++p;
+        while (p < s.size() && is_space(s[p])) ++p;
         std::size_t q = p;
         if (q < s.size() && (s[q] == '+' || s[q] == '-')) ++q;
-        if (q >= s.size() || !digit(s[q])) break;
-        while (q < s.size() && digit(s[q])) ++q;
+        if (q >= s.size() || !is_digit(s[q])) break;
+        while (q < s.size() && is_digit(s[q])) ++q;
         out.push_back(parse_int(s.substr(p, q - p)));
         pos = q;
     }
@@ -60,11 +62,11 @@ std::vector<int> scan_int_list(std::string_view s, std::size_t count) {
 
 int parse_int(std::string_view s) {
     std::size_t p = 0;
-    while (p < s.size() && space(s[p])) ++p;
+    while (p < s.size() && is_space(s[p])) ++p;
     bool negative = false;
     if (p < s.size() && (s[p] == '+' || s[p] == '-')) negative = s[p++] == '-';
     long long v = 0;
-    while (p < s.size() && digit(s[p])) {
+    while (p < s.size() && is_digit(s[p])) {
         v = v * 10 + (s[p++] - '0');
         if (v > static_cast<long long>(INT_MAX) + 1) v = static_cast<long long>(INT_MAX) + 1;
     }

@@ -1,5 +1,7 @@
 #include "ensdf/comments.hpp"
 
+#include "common/ascii.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,15 +11,16 @@
 #include "ensdf/values.hpp"
 
 namespace kestrova::ensdf {
+
+using ascii::is_alpha;
+using ascii::is_digit;
+using ascii::to_upper;
+
 namespace {
 
 constexpr std::size_t kCardWidth = 80;
 constexpr std::size_t kMaxSymbols = 8;
 constexpr std::size_t kMaxValue = 39;  // characters copied into a secondary-field value
-
-char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 // A card held as exactly 80 columns: shorter input is padded with blanks,
 // longer input is cut. Lives on the stack.
@@ -125,7 +128,7 @@ std::string value_with_uncertainty(std::string_view v, bool cut) {
 bool letter_relation(std::string_view t, std::size_t pos) {
     if (pos + 2 > t.size()) return false;
     if (pos + 2 < t.size() && t[pos + 2] != ' ' && t[pos + 2] != '$') return false;
-    const char a = upper(t[pos]), b = upper(t[pos + 1]);
+    const char a = to_upper(t[pos]), b = to_upper(t[pos + 1]);
     return (a == 'E' && b == 'Q') || (a == 'A' && b == 'P') || (a == 'L' && (b == 'T' || b == 'E')) ||
            (a == 'G' && (b == 'T' || b == 'E'));
 }
@@ -160,9 +163,9 @@ Comm comment_from_card(std::string_view card, int indx) {
     Comm m;
     m.isym.reserve(kMaxSymbols);
     m.falg.reserve(kMaxSymbols);
-    m.c = upper(k.col(7));
-    m.rtype = upper(k.col(8));
-    m.psym = upper(k.col(9));
+    m.c = to_upper(k.col(7));
+    m.rtype = to_upper(k.col(8));
+    m.psym = to_upper(k.col(9));
     m.indx = indx;
     m.ib = -1;
 
@@ -251,7 +254,7 @@ Comm title_band_comment(std::string_view dsid) {
 
 bool append_continuation(Comm& c, std::string_view card) {
     const Card80 k(card);
-    if (upper(k.col(8)) != c.rtype) return false;
+    if (to_upper(k.col(8)) != c.rtype) return false;
     append_text(c.ctext, k.from(10), c.c);
     return true;
 }
@@ -371,7 +374,7 @@ int relation_code(std::string_view rel) {
         default: break;
     }
     if (rel.size() != 2) return 0;
-    const char a = upper(rel[0]), b = upper(rel[1]);
+    const char a = to_upper(rel[0]), b = to_upper(rel[1]);
     if (a == 'E' && b == 'Q') return 0;
     if (a == 'A' && b == 'P') return 1;
     if (a == 'L' && b == 'T') return 2;
@@ -406,14 +409,14 @@ void parse_history(HRec& h, std::string_view card) {
         item = item.substr(skip_blanks(item, 0));
         const std::size_t eq = item.find('=');
         if (item.size() < 3 || eq == std::string_view::npos) continue;
-        const char key[3] = {upper(item[0]), upper(item[1]), upper(item[2])};
+        const char key[3] = {to_upper(item[0]), to_upper(item[1]), to_upper(item[2])};
         const std::string_view value = trim(item.substr(eq + 1));
         auto is = [&key](const char* k3) { return key[0] == k3[0] && key[1] == k3[1] && key[2] == k3[2]; };
         if (is("TYP")) {
             h.type = 6;
             if (value.size() >= 3) {
                 static constexpr const char* kTypes[] = {"FUL", "ERR", "UPD", "HIS", "SDB", "DEC"};
-                const char v[3] = {upper(value[0]), upper(value[1]), upper(value[2])};
+                const char v[3] = {to_upper(value[0]), to_upper(value[1]), to_upper(value[2])};
                 for (int i = 0; i < 6; ++i)
                     if (std::memcmp(v, kTypes[i], 3) == 0) h.type = i;
             }
@@ -474,7 +477,7 @@ void fill_blank_with_default(PNRec& pn, const NRec& n) {
 Comm generated_comment(char kind, char rtype, int decay_type, const PNRec* pn) {
     Comm m;
     m.c = 'C';
-    m.rtype = upper(rtype);
+    m.rtype = to_upper(rtype);
     m.psym = ' ';
     m.indx = -1;
     m.ib = -1;

@@ -305,6 +305,7 @@ void Ensdf::read(std::string_view text, char letter, const EnsdfOptions& options
     if (have_first && !card.blank(6, 8)) {
         report("Kestrova error in Ensdf:Ensdf()",
                "Ensdf: File position incorrect\r\n\"" + std::string(card.text()) + "\"", line_no());
+        read_status_ = Status::failure("file position incorrect");
     }
     nucid_ = str(card.raw(1, 5));
     packed_ = card.col(9) != ' ';

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/diagnostics.hpp"
+#include "common/status.hpp"
 #include "ensdf/records.hpp"
 
 namespace kestrova::ensdf {
@@ -37,6 +38,11 @@ public:
     ~Ensdf();
     Ensdf(const Ensdf&) = delete;
     Ensdf& operator=(const Ensdf&) = delete;
+
+    // How the reading went: a failure when the text did not start at an
+    // identification record ("File position incorrect"; the message went to
+    // the sink). What could be read is kept either way.
+    const Status& read_status() const { return read_status_; }
 
     // Counts. nLevel() counts real levels; levels() also holds the sentinel.
     int nLevel() const { return static_cast<int>(levels_.size()) - 1; }
@@ -131,6 +137,7 @@ private:
     // ---- end of level and band selection ----
 
 private:
+    Status read_status_;
     void read(std::string_view text, char letter, const EnsdfOptions& options);
     void report(std::string caption, std::string text, long line);
     void process_primary(const class Card& card, long line);

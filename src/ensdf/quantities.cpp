@@ -1,9 +1,14 @@
 #include "ensdf/quantities.hpp"
 
+#include "common/ascii.hpp"
+
 #include <array>
 #include <cstdint>
 
 namespace kestrova::ensdf {
+
+using ascii::to_upper;
+
 namespace {
 
 struct Entry {
@@ -205,8 +210,6 @@ static_assert(at(kQ_Comments, "Comments") && at(kQ_EG, "EG") && at(kQ_EL, "EL") 
 // packed into a 64-bit integer is its key, and the keys are kept sorted.
 constexpr int kMaxKeyword = 8;
 
-constexpr char upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
-
 constexpr bool ends_keyword(char c) {
     return c == ' ' || c == '$' || c == '(' || c == ',' || c == '=' || c == '<' || c == '>';
 }
@@ -214,7 +217,7 @@ constexpr bool ends_keyword(char c) {
 constexpr std::uint64_t pack(std::string_view s) {
     std::uint64_t k = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(kMaxKeyword); ++i) {
-        const unsigned char c = i < s.size() ? static_cast<unsigned char>(upper(s[i])) : 0;
+        const unsigned char c = i < s.size() ? static_cast<unsigned char>(to_upper(s[i])) : 0;
         k = (k << 8) | c;
     }
     return k;

@@ -2,6 +2,8 @@
 
 #include "ensdf/selection.hpp"
 
+#include "common/ascii.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -13,6 +15,9 @@
 
 namespace kestrova::ensdf {
 
+using ascii::is_digit;
+using ascii::to_lower;
+
 namespace {
 
 constexpr const char* kCaption = "Kestrova";
@@ -22,9 +27,7 @@ constexpr std::size_t kMaxSelectedBands = 100;
 
 using F = SelectLevelFilter;
 
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool has_digit(std::string_view s) { return std::any_of(s.begin(), s.end(), is_digit); }
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Whether the filter narrows the data set at all (kinds 1-3); any other kind
 // selects everything.
@@ -127,7 +130,7 @@ std::string band_title(const Comm& band) {
 SelectLevelFilter filter_for_selection_text(const Ensdf& e, std::string_view text) {
     constexpr std::string_view yrast = "yrast";
     if (text.size() >= yrast.size() &&
-        std::equal(yrast.begin(), yrast.end(), text.begin(), [](char a, char b) { return a == lower(b); }))
+        std::equal(yrast.begin(), yrast.end(), text.begin(), [](char a, char b) { return a == to_lower(b); }))
         return yrast_filter();
     const int b = band_by_name(e, text);
     const std::string flags = b >= 0 ? band_flags(*e.bands()[static_cast<std::size_t>(b)]) : std::string();

@@ -1,16 +1,18 @@
 #include "levelscheme/text_runs.hpp"
 
+#include "common/ascii.hpp"
+
 #include <string>
 
 namespace kestrova::levelscheme {
+
+using ascii::is_digit;
 
 namespace {
 
 constexpr char kSymbolTimes = static_cast<char>(180);
 constexpr char kSymbolGreaterEqual = static_cast<char>(179);
 constexpr char kSymbolLessEqual = static_cast<char>(163);
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 }  // namespace
 

@@ -1,12 +1,15 @@
 #include "mtext/markup.hpp"
 
+#include "common/ascii.hpp"
+
 #include <algorithm>
 
 namespace kestrova::mtext {
-namespace {
 
-bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
-bool is_letter(unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+using ascii::is_alpha;
+using ascii::is_digit;
+
+namespace {
 
 int hex_value(unsigned char c) {
     if (c >= '0' && c <= '9') return c - '0';
@@ -202,7 +205,7 @@ void parse_plain(std::string_view t, Parsed& out) {
         e.code = c;
         const unsigned char next = i + 1 < n ? static_cast<unsigned char>(t[i + 1]) : 0;
         if (c == ' ') e.flags = kBlank;
-        else if ((is_letter(c) && next != '(') || c == ')') e.flags = kBreakAfter;
+        else if ((is_alpha(c) && next != '(') || c == ')') e.flags = kBreakAfter;
         out.elements.push_back(e);
         ++i;
     }

@@ -1,19 +1,22 @@
 #include "shell/templates.hpp"
 
+#include "common/ascii.hpp"
+
 #include <fstream>
 
 #include "common/paths.hpp"
 
 namespace kestrova::shell {
 
-namespace {
+using ascii::is_digit;
+using ascii::to_lower;
 
-char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+namespace {
 
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
     if (s.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (lower(s[i]) != lower(prefix[i])) return false;
+        if (to_lower(s[i]) != to_lower(prefix[i])) return false;
     return true;
 }
 
@@ -22,7 +25,7 @@ bool glob(std::string_view pat, std::string_view name) {
     std::size_t p = 0, n = 0;
     std::size_t star = std::string_view::npos, resume = 0;
     while (n < name.size()) {
-        if (p < pat.size() && (pat[p] == '?' || (pat[p] != '*' && lower(pat[p]) == lower(name[n])))) {
+        if (p < pat.size() && (pat[p] == '?' || (pat[p] != '*' && to_lower(pat[p]) == to_lower(name[n])))) {
             ++p;
             ++n;
         } else if (p < pat.size() && pat[p] == '*') {
@@ -39,8 +42,7 @@ bool glob(std::string_view pat, std::string_view name) {
     return p == pat.size();
 }
 
-bool digit(char c) { return c >= '0' && c <= '9'; }
-bool alnum(char c) { return digit(c) || (lower(c) >= 'a' && lower(c) <= 'z'); }
+bool alnum(char c) { return is_digit(c) || (to_lower(c) >= 'a' && to_lower(c) <= 'z'); }
 
 }  // namespace
 
@@ -87,8 +89,8 @@ std::string_view extension_of(std::string_view name) {
 
 bool is_data_centre_name(std::string_view name) {
     const std::string_view base = last_component(name);
-    return base.size() == 9 && starts_with_nocase(base, "ensdf.") && digit(base[6]) && digit(base[7]) &&
-           digit(base[8]);
+    return base.size() == 9 && starts_with_nocase(base, "ensdf.") && is_digit(base[6]) && is_digit(base[7]) &&
+           is_digit(base[8]);
 }
 
 bool is_identification_record(std::string_view line) {
@@ -98,7 +100,7 @@ bool is_identification_record(std::string_view line) {
     while (i < 3 && line[i] == ' ') ++i;
     if (i == 3) return false;
     for (; i < 3; ++i)
-        if (!digit(line[i])) return false;
+        if (!is_digit(line[i])) return false;
     for (std::size_t c = 3; c < 5; ++c)
         if (line[c] != ' ' && !alnum(line[c])) return false;
     if (line[5] != ' ' || line[6] != ' ' || line[7] != ' ') return false;

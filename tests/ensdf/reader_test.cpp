@@ -401,6 +401,7 @@ TEST(EnsdfReader, FirstLineThatIsNoIdentificationRecord) {
     EXPECT_EQ(p->sink.items[0].caption, "Kestrova error in Ensdf:Ensdf()");
     EXPECT_EQ(p->sink.items[0].text.rfind("Ensdf: File position incorrect\r\n\"", 0), 0u);
     EXPECT_EQ(p->sink.items[0].line, 1);
+    EXPECT_FALSE(p->e->read_status().ok());
 }
 
 TEST(EnsdfReader, EndsAtTheFirstBlankLine) {
@@ -408,6 +409,7 @@ TEST(EnsdfReader, EndsAtTheFirstBlankLine) {
     for (const std::string& end : {std::string(), eighty, std::string("   ")}) {
         auto p = parse(id("60NI(P,G)") + "\n" + level("0") + "\n" + end + "\n" + id("OTHER") + "\n" + level("5") + "\n");
         EXPECT_EQ(p->e->nLevel(), 1);
+        EXPECT_TRUE(p->e->read_status().ok());
     }
     // An identification record directly followed by the end of the data set
     // does not swallow the next data set.
