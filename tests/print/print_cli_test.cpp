@@ -1,0 +1,232 @@
+// kestrova-cli print: the 60Co decay scheme printed into a PDF, rendered
+// back to images with pdftoppm at 100 pixels per inch, where one pixel is
+// one window unit: the page count is the printout's, nothing lies outside
+// the margins, and neighbouring tiled pages show the same strip of the
+// drawing where they overlap.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "test_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace kestrova::print {
+namespace {
+
+using test::run_cli;
+using test::run_command;
+using test::shared_data;
+
+// An 8-bit grey image read from a binary PGM file.
+struct Grey {
+    int w = 0, h = 0;
+    std::vector<unsigned char> px;
+    int at(int x, int y) const { return px[static_cast<std::size_t>(y) * w + x]; }
+};
+
+Grey read_pgm(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string magic;
+    int maxval = 0;
+    Grey g;
+    in >> magic >> g.w >> g.h >> maxval;
+    in.get();
+    if (magic != "P5" || maxval != 255 || g.w <= 0 || g.h <= 0) return {};
+    g.px.resize(static_cast<std::size_t>(g.w) * g.h);
+    in.read(reinterpret_cast<char*>(g.px.data()), static_cast<std::streamsize>(g.px.size()));
+    return g;
+}
+
+struct TempDir {
+    fs::path path;
+    TempDir() {
+        path = fs::temp_directory_path() / ("kestrova-print-" + std::to_string(getpid()));
+        fs::create_directories(path);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+};
+
+bool have_poppler() { return run_command("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1").status == 0; }
+
+// The index of the data set named `dsid` in `file` (from `datasets`).
+int dataset_index(const fs::path& file, const std::string& dsid) {
+    const auto r = run_cli("datasets " + file.string());
+    const std::size_t at = r.out.find("\"" + dsid + "\"");
+    if (r.status != 0 || at == std::string::npos) return -1;
+    // Each entry names its data set before its index.
+    const std::size_t key = r.out.find("\"index\"", at);
+    if (key == std::string::npos) return -1;
+    const int index = std::atoi(r.out.c_str() + r.out.find(':', key) + 1);
+    return index;
+}
+
+struct Pages {
+    int pages = 0, columns = 0, rows = 0;
+    std::vector<Grey> images;
+};
+
+Pages print_scheme(const fs::path& dir, const std::string& name, const std::string& args) {
+    Pages out;
+    const fs::path pdf = dir / (name + ".pdf");
+    const auto r = run_cli("print scheme " + args + " --pdf " + pdf.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex(R"((\d+) pages \((\d+) columns x (\d+) rows\))"))) {
+        ADD_FAILURE() << r.out;
+        return out;
+    }
+    out.pages = std::stoi(m[1]);
+    out.columns = std::stoi(m[2]);
+    out.rows = std::stoi(m[3]);
+    const auto render = run_command("pdftoppm -r 100 -gray " + pdf.string() + " " + (dir / name).string());
+    EXPECT_EQ(render.status, 0);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".pgm" && e.path().filename().string().rfind(name + "-", 0) == 0)
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());  // pdftoppm pads the numbers to one width
+    for (const auto& f : files) out.images.push_back(read_pgm(f));
+    return out;
+}
+
+// The text of page n with its blanks removed (the PDF places each
+// character on its own, so the blanks between words are not kept).
+std::string page_text(const fs::path& pdf, int n) {
+    std::string t =
+        run_command("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " " + pdf.string() + " -").out;
+    std::erase_if(t, [](char c) { return c == ' ' || c == '\n'; });
+    return t;
+}
+
+// Letter at 100 per inch with the default margins: the content lies in
+// x 75..775 and, below the 15-unit title band, y 115..995.
+constexpr int kLeft = 75, kRight = 775, kTop = 100, kBottom = 1000, kContentTop = 115, kContentBottom = 995;
+
+TEST(PrintCli, SixtyCobaltSchemeTiledOverPages) {
+    if (!have_poppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are not installed";
+    const fs::path file = shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.060";
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is not there";
+    const int ds = dataset_index(file, "60CO B- DECAY (1925.28 D)");
+    ASSERT_GE(ds, 0);
+    TempDir dir;
+    const std::string scheme = file.string() + " --ds " + std::to_string(ds) + " --height 2400 --paper Letter";
+
+    // With the page furniture: the title on every page, " - (continued)"
+    // after the first, the producer line, the file line, numbers from 1.
+    const Pages full = print_scheme(dir.path, "full", scheme + " --date 'Sat Dec 12 18:00:00 2026'");
+    EXPECT_EQ(full.pages, full.columns * full.rows);
+    EXPECT_EQ(static_cast<int>(full.images.size()), full.pages);
+    ASSERT_GE(full.columns, 2);
+    ASSERT_GE(full.rows, 2);
+    const std::string one = page_text(dir.path / "full.pdf", 1), two = page_text(dir.path / "full.pdf", 2);
+    EXPECT_NE(one.find("60NI:60COB"), std::string::npos) << one;
+    EXPECT_EQ(one.find("(continued)"), std::string::npos);
+    EXPECT_NE(two.find("(continued)"), std::string::npos) << two;
+    EXPECT_NE(one.find("ProducedbyKestrova"), std::string::npos);
+    EXPECT_NE(one.find("ensdf.060;60COB-DECAY(1925.28D)"), std::string::npos);
+    EXPECT_NE(one.find("-1-"), std::string::npos);
+    EXPECT_NE(two.find("-2-"), std::string::npos);
+    EXPECT_NE(one.find("SatDec1218:00:002026"), std::string::npos);
+
+    // Without the optional furniture only the producer line lies outside
+    // the margins, in its band near the bottom edge.
+    const Pages bare =
+        print_scheme(dir.path, "bare", scheme + " --no-page-numbers --no-date --no-filename");
+    ASSERT_EQ(bare.pages, full.pages);
+    ASSERT_EQ(static_cast<int>(bare.images.size()), bare.pages);
+    for (int n = 1; n <= bare.pages; ++n) {
+        SCOPED_TRACE("page " + std::to_string(n));
+        const Grey& g = bare.images[static_cast<std::size_t>(n - 1)];
+        ASSERT_EQ(g.w, 850);
+        ASSERT_EQ(g.h, 1100);
+        int outside = 0;
+        for (int y = 0; y < g.h; ++y)
+            for (int x = 0; x < g.w; ++x) {
+                const bool inside = x >= kLeft - 1 && x <= kRight && y >= kTop - 1 && y <= kBottom;
+                const bool producer = y >= 1060;
+                if (!inside && !producer && g.at(x, y) < 200) ++outside;
+            }
+        EXPECT_EQ(outside, 0);
+    }
+
+    // Overlaps: page n shows column (n - 1) / rows and row (n - 1) % rows,
+    // rows counted from the bottom of the drawing.
+    auto page = [&](int col, int row) -> const Grey& {
+        return bare.images[static_cast<std::size_t>(col * bare.rows + row)];
+    };
+    auto differing = [](const Grey& a, int ax, int ay, const Grey& b, int bx, int by, int w, int h, int& ink) {
+        int diff = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int pa = a.at(ax + x, ay + y), pb = b.at(bx + x, by + y);
+                if (pa < 128) ++ink;
+                if (std::abs(pa - pb) > 64) ++diff;
+            }
+        return diff;
+    };
+    int ink = 0, compared = 0;
+    for (int col = 0; col + 1 < bare.columns; ++col)
+        for (int row = 0; row < bare.rows; ++row) {
+            SCOPED_TRACE("columns " + std::to_string(col) + ", row " + std::to_string(row));
+            // The right 120 units of a page are the left 120 of the next column.
+            const int h = kContentBottom - kContentTop;
+            const int d = differing(page(col, row), kRight - 120, kContentTop, page(col + 1, row), kLeft,
+                                    kContentTop, 120, h, ink);
+            EXPECT_LE(d, 120 * h / 500);
+            ++compared;
+        }
+    for (int col = 0; col < bare.columns; ++col)
+        for (int row = 0; row + 1 < bare.rows; ++row) {
+            SCOPED_TRACE("column " + std::to_string(col) + ", rows " + std::to_string(row));
+            // The top 40 units of a page are the bottom 40 of the page above.
+            const int d = differing(page(col, row), kLeft, kContentTop, page(col, row + 1), kLeft,
+                                    kContentBottom - 40, kRight - kLeft, 40, ink);
+            EXPECT_LE(d, (kRight - kLeft) * 40 / 500);
+            ++compared;
+        }
+    EXPECT_GT(compared, 0);
+    EXPECT_GT(ink, 100);  // the strips compared are not all blank
+}
+
+TEST(PrintCli, RefusesBadPagesAndMargins) {
+    const fs::path file = shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.060";
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is not there";
+    TempDir dir;
+    const fs::path pdf = dir.path / "x.pdf";
+    struct Bad {
+        const char* args;
+        const char* says;
+    };
+    const Bad cases[] = {
+        {"--margins 1,1,-1,1", "--margins"},
+        {"--margins 1,1,4.5,4.5", "--margins"},
+        {"--margins 1,1,1", "--margins"},
+        {"--paper A3", "--paper"},
+        {"--margins 5.4,5.5,1,1 --paper Letter", "The page is too small for the margins"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = run_cli("print scheme " + file.string() + " " + c.args + " --pdf " + pdf.string());
+        EXPECT_NE(r.status, 0);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(pdf));
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path));  // no temporary file left behind
+}
+
+}  // namespace
+}  // namespace kestrova::print
