@@ -112,9 +112,11 @@ std::string page_text(const fs::path& pdf, int n) {
     return t;
 }
 
-// Letter at 100 per inch with the default margins: the content lies in
-// x 75..775 and, below the 15-unit title band, y 115..995.
-constexpr int kLeft = 75, kRight = 775, kTop = 100, kBottom = 1000, kContentTop = 115, kContentBottom = 995;
+// Letter at 100 per inch with margins of 4.5 inches above and below and
+// 2.5 inches either side: the content lies in x 250..600 and, below the
+// 15-unit title band, y 465..645. The pages are small (350 x 180 units),
+// so the overlaps hold gamma arrows and level lines.
+constexpr int kLeft = 250, kRight = 600, kTop = 450, kBottom = 650, kContentTop = 465, kContentBottom = 645;
 
 TEST(PrintCli, SixtyCobaltSchemeTiledOverPages) {
     if (!have_poppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are not installed";
@@ -144,9 +146,13 @@ TEST(PrintCli, SixtyCobaltSchemeTiledOverPages) {
 
     // Without the optional furniture only the producer line lies outside
     // the margins, in its band near the bottom edge.
-    const Pages bare =
-        print_scheme(dir.path, "bare", scheme + " --no-page-numbers --no-date --no-filename");
-    ASSERT_EQ(bare.pages, full.pages);
+    const Pages bare = print_scheme(dir.path, "bare",
+                                    file.string() + " --ds " + std::to_string(ds) +
+                                        " --paper Letter --margins 4.5,4.5,2.5,2.5 --no-page-numbers --no-date "
+                                        "--no-filename");
+    ASSERT_GE(bare.columns, 2);
+    ASSERT_GE(bare.rows, 2);
+    ASSERT_EQ(bare.pages, bare.columns * bare.rows);
     ASSERT_EQ(static_cast<int>(bare.images.size()), bare.pages);
     for (int n = 1; n <= bare.pages; ++n) {
         SCOPED_TRACE("page " + std::to_string(n));
@@ -157,7 +163,7 @@ TEST(PrintCli, SixtyCobaltSchemeTiledOverPages) {
         for (int y = 0; y < g.h; ++y)
             for (int x = 0; x < g.w; ++x) {
                 const bool inside = x >= kLeft - 1 && x <= kRight && y >= kTop - 1 && y <= kBottom;
-                const bool producer = y >= 1060;
+                const bool producer = y >= 1060;  // the producer line's band
                 if (!inside && !producer && g.at(x, y) < 200) ++outside;
             }
         EXPECT_EQ(outside, 0);
@@ -168,38 +174,45 @@ TEST(PrintCli, SixtyCobaltSchemeTiledOverPages) {
     auto page = [&](int col, int row) -> const Grey& {
         return bare.images[static_cast<std::size_t>(col * bare.rows + row)];
     };
-    auto differing = [](const Grey& a, int ax, int ay, const Grey& b, int bx, int by, int w, int h, int& ink) {
+    // Pixels that differ between a strip of page a and one of page b.
+    auto differing = [](const Grey& a, int ax, int ay, const Grey& b, int bx, int by, int w, int h) {
         int diff = 0;
         for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const int pa = a.at(ax + x, ay + y), pb = b.at(bx + x, by + y);
-                if (pa < 128) ++ink;
-                if (std::abs(pa - pb) > 64) ++diff;
-            }
+            for (int x = 0; x < w; ++x)
+                if (std::abs(a.at(ax + x, ay + y) - b.at(bx + x, by + y)) > 64) ++diff;
         return diff;
     };
-    int ink = 0, compared = 0;
+    // The strips match where the overlap says, and match worse a few
+    // units off wherever they hold something that shows a shift.
+    int compared = 0, telling_x = 0, telling_y = 0;
+    auto compare = [&](const Grey& a, int ax, int ay, const Grey& b, int bx, int by, int w, int h, bool across) {
+        const int at = differing(a, ax, ay, b, bx, by, w, h);
+        EXPECT_LE(at, w * h / 1000);
+        int off = 0;
+        for (int d = -6; d <= 6; d += 3)
+            if (d != 0)
+                off = std::max(off, across ? differing(a, ax, ay, b, bx + d, by, w, h)
+                                           : differing(a, ax, ay, b, bx, by + d, w, h));
+        if (off > at + 20) ++(across ? telling_x : telling_y);
+        ++compared;
+    };
     for (int col = 0; col + 1 < bare.columns; ++col)
         for (int row = 0; row < bare.rows; ++row) {
             SCOPED_TRACE("columns " + std::to_string(col) + ", row " + std::to_string(row));
             // The right 120 units of a page are the left 120 of the next column.
-            const int h = kContentBottom - kContentTop;
-            const int d = differing(page(col, row), kRight - 120, kContentTop, page(col + 1, row), kLeft,
-                                    kContentTop, 120, h, ink);
-            EXPECT_LE(d, 120 * h / 500);
-            ++compared;
+            compare(page(col, row), kRight - 120, kContentTop, page(col + 1, row), kLeft, kContentTop, 120,
+                    kContentBottom - kContentTop, true);
         }
     for (int col = 0; col < bare.columns; ++col)
         for (int row = 0; row + 1 < bare.rows; ++row) {
             SCOPED_TRACE("column " + std::to_string(col) + ", rows " + std::to_string(row));
             // The top 40 units of a page are the bottom 40 of the page above.
-            const int d = differing(page(col, row), kLeft, kContentTop, page(col, row + 1), kLeft,
-                                    kContentBottom - 40, kRight - kLeft, 40, ink);
-            EXPECT_LE(d, (kRight - kLeft) * 40 / 500);
-            ++compared;
+            compare(page(col, row), kLeft, kContentTop + 8, page(col, row + 1), kLeft, kContentBottom - 40 + 8,
+                    kRight - kLeft, 32, false);
         }
     EXPECT_GT(compared, 0);
-    EXPECT_GT(ink, 100);  // the strips compared are not all blank
+    EXPECT_GT(telling_x, 0);
+    EXPECT_GT(telling_y, 0);
 }
 
 TEST(PrintCli, RefusesBadPagesAndMargins) {
