@@ -9,6 +9,8 @@
 #include "gfx/qt/qt_canvas.hpp"
 #include "levelscheme/qt/level_view.hpp"
 #include "mtext/mtext.hpp"
+#include "print/qt/print_commands.hpp"
+#include "print/scheme_printout.hpp"
 #include "shell/commands.hpp"
 #include "shell/settings.hpp"
 #include "shell/view_support.hpp"
@@ -186,7 +188,9 @@ bool CommonView::handles(int id) const {
     case cmd::ParentNuclei:
     case cmd::LevelFontSize:
     case cmd::GammaFontSize:
-    case cmd::DecayFontSize: return scheme_ && ensdf_ != nullptr;
+    case cmd::DecayFontSize:
+    case cmd::Print:
+    case cmd::PrintPreview: return scheme_ && ensdf_ != nullptr;
     default: return false;
     }
 }
@@ -241,6 +245,18 @@ void CommonView::command(int id) {
     case cmd::LevelFontSize: scheme_->set_level_font_size(); break;
     case cmd::GammaFontSize: scheme_->set_gamma_font_size(); break;
     case cmd::DecayFontSize: scheme_->set_decay_font_size(); break;
+    case cmd::Print:
+    case cmd::PrintPreview: {
+        const Settings& settings = host_.core().settings();
+        print::SchemePrintContent content(scheme_->scheme(), doc_->path());
+        const std::string title = scheme_->scheme().title();
+        if (id == cmd::Print)
+            print::print_with_dialog(owner, content, print::PrintKind::LevelView, title, settings, &host_.sink());
+        else
+            print::show_print_preview(owner, content, print::PrintKind::LevelView, title, settings, &host_.sink());
+        if (self && scheme_) scheme_->viewport()->update();
+        break;
+    }
     default: break;
     }
 }
