@@ -66,6 +66,15 @@ struct PrintJob {
 // status (messages on standard error).
 using JobMaker = std::function<int(PrintJob&)>;
 
+// Messages of the printout on standard error, after the command's prefix.
+class PrintSink final : public DiagnosticSink {
+public:
+    using DiagnosticSink::report;
+    void report(const Diagnostic& d) override {
+        std::fprintf(stderr, "%s%s: %s\n", kPrefix, d.caption.c_str(), d.text.c_str());
+    }
+};
+
 void add_page_options(CLI::App* sub, PageOptions& o) {
     sub->add_option("--pdf", o.pdf, "output PDF file")->required();
     sub->add_option("--paper", o.paper, "paper size: A4 (default) or Letter");
@@ -118,7 +127,7 @@ int run_print(const PageOptions& o, const JobMaker& make) {
             from = comma + 1;
         }
         const QSizeF inches = paper.size(QPageSize::Inch);
-        StderrSink sink("--margins");
+        PrintSink sink;
         if (m.size() != 4 ||
             !print::apply_margin_texts(params, m[0], m[1], m[2], m[3], inches.width(), inches.height(), &sink)) {
             std::fprintf(stderr, "%s--margins takes four numbers of inches, top,bottom,left,right\n", kPrefix);
@@ -143,7 +152,7 @@ int run_print(const PageOptions& o, const JobMaker& make) {
 
     print::WindowPrintout printout(*job.content, job.kind, job.title);
     printout.set_date_text(date_line(o));
-    StderrSink sink(o.pdf);
+    PrintSink sink;
     const int pages = print::print_on(printer, printout, params, &sink);
     std::error_code ec;
     if (pages <= 0) {

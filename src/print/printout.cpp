@@ -67,12 +67,16 @@ bool printing() { return g_printing.load(); }
 
 std::string date_time_text(std::time_t t, bool utc) {
     std::tm tm{};
-    if (utc)
-        gmtime_r(&t, &tm);
-    else
-        localtime_r(&t, &tm);
+    if (!(utc ? gmtime_r(&t, &tm) : localtime_r(&t, &tm))) return {};
+    // English names whatever the user's locale, as the C library's own
+    // date line has them.
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    if (tm.tm_wday < 0 || tm.tm_wday > 6 || tm.tm_mon < 0 || tm.tm_mon > 11) return {};
     char b[64];
-    if (std::strftime(b, sizeof b, "%a %b %d %H:%M:%S %Y", &tm) == 0) return {};
+    std::snprintf(b, sizeof b, "%s %s %02d %02d:%02d:%02d %d", kDays[tm.tm_wday], kMonths[tm.tm_mon], tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec, tm.tm_year + 1900);
     return b;
 }
 

@@ -215,6 +215,19 @@ TEST(PrintCli, SixtyCobaltSchemeTiledOverPages) {
     EXPECT_GT(telling_y, 0);
 }
 
+// Without --date the date line is the time SOURCE_DATE_EPOCH gives, in UTC.
+TEST(PrintCli, DateFromSourceDateEpoch) {
+    if (!have_poppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const fs::path file = shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.060";
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is not there";
+    TempDir dir;
+    const fs::path pdf = dir.path / "d.pdf";
+    const auto r = run_command("SOURCE_DATE_EPOCH=1797000000 " + std::string(KESTROVA_CLI) + " print scheme " +
+                               file.string() + " --pdf " + pdf.string() + " 2>&1");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(page_text(pdf, 1).find("FriDec1114:40:002026"), std::string::npos);
+}
+
 TEST(PrintCli, RefusesBadPagesAndMargins) {
     const fs::path file = shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.060";
     if (!fs::exists(file)) GTEST_SKIP() << file << " is not there";

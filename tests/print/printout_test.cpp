@@ -243,6 +243,11 @@ TEST(Printout, EdgeCases) {
     }
 }
 
+TEST(Printout, DateLineOfATime) {
+    EXPECT_EQ(date_time_text(0, true), "Thu Jan 01 00:00:00 1970");
+    EXPECT_EQ(date_time_text(1797000000, true), "Fri Dec 11 14:40:00 2026");
+}
+
 TEST(Printout, LayoutWidthsOfThePaginatedViews) {
     struct Width {
         int got, want;
