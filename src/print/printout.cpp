@@ -271,8 +271,11 @@ void WindowPrintout::draw_title(gfx::Canvas& canvas, int n, const std::string& t
     const int size = std::max(title_h_ * 2 / 3, 1);
     const double baseline = title_h_ * 0.8;
     band.set_text_color(gfx::kBlack);
+    // A title longer than the page is cut at the right margin.
+    band.set_clip({0, 0, static_cast<double>(W_), static_cast<double>(title_h_)});
     const double end = mtext::draw_markup_line(band, "{B" + title + "}", 5, baseline, size);
     if (n > 1) mtext::draw_markup_line(band, kContinued, end + 5, baseline, size);
+    band.reset_clip();
 }
 
 void WindowPrintout::draw_furniture(gfx::Canvas& canvas, int n) {
