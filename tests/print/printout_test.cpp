@@ -4,7 +4,9 @@
 // no room.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -147,6 +149,26 @@ TEST(Printout, EdgeCases) {
              EXPECT_FALSE(has_text(one, "- 1 -"));
              EXPECT_FALSE(has_text(one, "2026"));
              EXPECT_TRUE(has_text(one, "Produced by Kestrova"));
+         }},
+        {"the title band is cut at the right margin", PrintKind::LevelView,
+         [](FakeContent& v, PageParams&, Device& d) {
+             v.size = {100, 100};
+             d.horzres = 250;  // 100 units between the margins
+         },
+         1,
+         [](WindowPrintout& p, FakeContent&) {
+             RecordingCanvas page;
+             p.print_page(page, 1);
+             const auto& r = page.records();
+             const auto title = std::find_if(r.begin(), r.end(), [](const RecordingCanvas::Record& x) {
+                 return x.kind == RecordingCanvas::Kind::Text && x.shown.find("60NI") != std::string::npos;
+             });
+             ASSERT_NE(title, r.end());
+             const auto clip = std::find_if(std::make_reverse_iterator(title), r.rend(),
+                                            [](const auto& x) { return x.kind == RecordingCanvas::Kind::Clip; });
+             ASSERT_NE(clip, r.rend());
+             EXPECT_DOUBLE_EQ(clip->rect.left, 75);
+             EXPECT_DOUBLE_EQ(clip->rect.right, 175);
          }},
         {"the date line is cut at its first line break", PrintKind::PlotView,
          [](FakeContent& v, PageParams&, Device&) { v.size = {100, 100}; }, 1,
