@@ -24,6 +24,7 @@
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "shell/commands.hpp"
 #include "common/paths.hpp"
+#include "print/qt/print_commands.hpp"
 #include "shell/qt/editor_view.hpp"
 #include "shell/view_support.hpp"
 
@@ -66,7 +67,7 @@ QString escaped_label(const std::string& label) { return qs(label).replace("&", 
 constexpr int kShellCommands[] = {
     cmd::SelectNucleus, cmd::OpenChart, cmd::Help,  cmd::Information, cmd::DebugMode,
     cmd::InternetDatabase, cmd::LocalDatabase, cmd::InternetReferences, cmd::LocalReferences,
-    cmd::ResetSettings, cmd::ReportBug, cmd::Exit, cmd::FileOpen,
+    cmd::ResetSettings, cmd::ReportBug, cmd::Exit, cmd::FileOpen, cmd::PageSetup, cmd::IncludeOnPage,
 };
 
 }  // namespace
@@ -521,6 +522,8 @@ void MainWindow::command(int id) {
     case cmd::SaveViewSize: cm_save_view_size(); break;
     case cmd::ResetSettings: cm_reset_settings(); break;
     case cmd::ReportBug: cm_report_bug(); break;
+    case cmd::PageSetup: print::page_setup(this, core_.settings(), &sink_); break;
+    case cmd::IncludeOnPage: print::include_on_page(this, core_.settings(), &sink_); break;
     case cmd::Information:
         sink_.report("About Kestrova",
                      "Kestrova Version " + std::string(kVersionText) +

@@ -10,6 +10,8 @@
 #include "levelscheme/qt/level_commands.hpp"
 #include "levelscheme/qt/level_view.hpp"
 #include "mtext/mtext.hpp"
+#include "print/qt/print_commands.hpp"
+#include "levelscheme/scheme_printout.hpp"
 #include "shell/commands.hpp"
 #include "common/settings.hpp"
 #include "shell/view_support.hpp"
@@ -176,6 +178,8 @@ bool CommonView::handles(int id) const {
     case cmd::ViewLevel:
     case cmd::ViewTable:
     case cmd::ViewPlot: return ensdf_ != nullptr;
+    case cmd::Print:
+    case cmd::PrintPreview: return scheme_ && ensdf_ != nullptr;
     default:
         // The level scheme's own commands, as its folder installed them.
         return scheme_ && ensdf_ != nullptr && levelscheme::qt::level_commands().enabled(id, *scheme_);
@@ -220,6 +224,18 @@ void CommonView::command(int id) {
     case cmd::ViewTable:
     case cmd::ViewPlot: switch_view(id); break;
     case cmd::GetReference: show_keynumbers(); break;
+    case cmd::Print:
+    case cmd::PrintPreview: {
+        const Settings& settings = host_.core().settings();
+        print::SchemePrintContent content(scheme_->scheme(), doc_->path());
+        const std::string title = scheme_->scheme().title();
+        if (id == cmd::Print)
+            print::print_with_dialog(owner, content, print::PrintKind::LevelView, title, settings, &host_.sink());
+        else
+            print::show_print_preview(owner, content, print::PrintKind::LevelView, title, settings, &host_.sink());
+        if (self && scheme_) scheme_->viewport()->update();
+        break;
+    }
     default: levelscheme::qt::level_commands().run(id, *scheme_); break;
     }
 }

@@ -1,0 +1,286 @@
+// kestrova-cli print: a view printed into a PDF file, page by page as the
+// printer gets it.
+//
+//   kestrova-cli print VIEW ARGS... --pdf FILE.pdf [--paper A4|Letter]
+//                      [--margins T,B,L,R] [--no-page-numbers] [--no-date]
+//                      [--no-filename] [--date TEXT]
+//
+// VIEW is a view's command (scheme: FILE [--ds I] [--band NAME ... |
+// --yrast] [--layer N] [--legend] [--parent] [--height PX]) with the same
+// arguments. The date line is TEXT, else the time SOURCE_DATE_EPOCH gives
+// (UTC), else the local time now. On success it prints
+// "FILE: N pages" (for a tiled view "FILE: N pages (C columns x R rows)").
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cli_support.hpp"
+#include "commands.hpp"
+
+#ifdef KESTROVA_CLI_WITH_QT
+
+#include <QGuiApplication>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
+
+#include <filesystem>
+#include <unistd.h>
+
+#include "ensdf/selection.hpp"
+#include "levelscheme/level_scheme.hpp"
+#include "print/page_params.hpp"
+#include "print/printout.hpp"
+#include "print/qt/qt_print.hpp"
+#include "levelscheme/scheme_printout.hpp"
+
+namespace kestrova::cli {
+
+namespace {
+
+constexpr const char* kPrefix = "kestrova-cli print: ";
+
+struct PageOptions {
+    std::string pdf;
+    std::string paper = "A4";
+    std::string margins;
+    bool no_page_numbers = false;
+    bool no_date = false;
+    bool no_filename = false;
+    std::string date;
+};
+
+// What a view hands the print command: its content, its kind and title,
+// and whatever must live while it prints.
+struct PrintJob {
+    std::shared_ptr<void> keep;
+    print::PrintContent* content = nullptr;
+    print::PrintKind kind = print::PrintKind::Others;
+    std::string title;
+};
+// Builds the job of a view from its parsed options, or returns an exit
+// status (messages on standard error).
+using JobMaker = std::function<int(PrintJob&)>;
+
+// Messages of the printout on standard error, after the command's prefix.
+class PrintSink final : public DiagnosticSink {
+public:
+    using DiagnosticSink::report;
+    void report(const Diagnostic& d) override {
+        std::fprintf(stderr, "%s%s: %s\n", kPrefix, d.caption.c_str(), d.text.c_str());
+    }
+};
+
+void add_page_options(CLI::App* sub, PageOptions& o) {
+    sub->add_option("--pdf", o.pdf, "output PDF file")->required();
+    sub->add_option("--paper", o.paper, "paper size: A4 (default) or Letter");
+    sub->add_option("--margins", o.margins, "page margins in inches: top,bottom,left,right");
+    sub->add_flag("--no-page-numbers", o.no_page_numbers, "no page numbers");
+    sub->add_flag("--no-date", o.no_date, "no date and time line");
+    sub->add_flag("--no-filename", o.no_filename, "no file line");
+    sub->add_option("--date", o.date, "the text of the date line (default: SOURCE_DATE_EPOCH, else now)");
+}
+
+std::unique_ptr<QGuiApplication> make_application() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "kestrova-cli";
+    static char* argv[] = {name, nullptr};
+    return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+std::string date_line(const PageOptions& o) {
+    if (!o.date.empty()) return o.date;
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
+        char* end = nullptr;
+        const long long t = std::strtoll(epoch, &end, 10);
+        if (end && *end == 0 && t >= 0) return print::date_time_text(static_cast<std::time_t>(t), true);
+    }
+    return print::date_time_text(std::time(nullptr));
+}
+
+int run_print(const PageOptions& o, const JobMaker& make) {
+    QPageSize paper;
+    if (o.paper == "A4" || o.paper == "a4")
+        paper = QPageSize(QPageSize::A4);
+    else if (o.paper == "Letter" || o.paper == "letter")
+        paper = QPageSize(QPageSize::Letter);
+    else {
+        std::fprintf(stderr, "%s--paper must be A4 or Letter\n", kPrefix);
+        return kExitBadInput;
+    }
+    print::PageParams params;
+    params.include_page_number = !o.no_page_numbers;
+    params.include_date_time = !o.no_date;
+    params.include_filename = !o.no_filename;
+    if (!o.margins.empty()) {
+        std::vector<std::string> m;
+        std::size_t from = 0;
+        for (;;) {
+            const std::size_t comma = o.margins.find(',', from);
+            m.push_back(o.margins.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
+            if (comma == std::string::npos) break;
+            from = comma + 1;
+        }
+        const QSizeF inches = paper.size(QPageSize::Inch);
+        PrintSink sink;
+        if (m.size() != 4 ||
+            !print::apply_margin_texts(params, m[0], m[1], m[2], m[3], inches.width(), inches.height(), &sink)) {
+            std::fprintf(stderr, "%s--margins takes four numbers of inches, top,bottom,left,right\n", kPrefix);
+            return kExitBadInput;
+        }
+    }
+
+    auto app = make_application();
+    PrintJob job;
+    if (const int rc = make(job)) return rc;
+
+    // Written beside the target, then renamed into place.
+    const std::filesystem::path target(o.pdf);
+    const std::filesystem::path temp =
+        target.parent_path() / (".kestrova-print-" + std::to_string(getpid()) + "-" + target.filename().string());
+    // PDF through Qt Gui's writer: the same page loop as the printer.
+    constexpr int kDpi = 1200;
+    int pages = 0;
+    print::WindowPrintout printout(*job.content, job.kind, job.title);
+    printout.set_date_text(date_line(o));
+    PrintSink sink;
+    {
+        QPdfWriter writer(QString::fromStdString(temp.string()));
+        writer.setResolution(kDpi);
+        writer.setPageSize(paper);
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(QString::fromStdString(job.title));
+        writer.setCreator("Kestrova");
+        pages = print::print_pages(writer, kDpi, printout, params, &sink);
+    }
+    std::error_code ec;
+    if (pages <= 0) {
+        std::filesystem::remove(temp, ec);
+        if (pages < 0) std::fprintf(stderr, "%s%s could not be written\n", kPrefix, o.pdf.c_str());
+        return pages < 0 ? kExitIo : kExitBadInput;
+    }
+    std::filesystem::rename(temp, target, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        std::fprintf(stderr, "%s%s could not be written\n", kPrefix, o.pdf.c_str());
+        return kExitIo;
+    }
+    if (job.kind == print::PrintKind::LevelView)
+        std::printf("%s: %d pages (%d columns x %d rows)\n", o.pdf.c_str(), pages, printout.columns(),
+                    printout.rows());
+    else
+        std::printf("%s: %d pages\n", o.pdf.c_str(), pages);
+    return 0;
+}
+
+// ---- The level scheme ----
+
+struct SchemeArgs {
+    std::string file;
+    std::size_t ds = 0;
+    std::vector<std::string> bands;
+    bool yrast = false;
+    int layer = 1;
+    int height = 900;
+    bool legend = false;
+    bool parent = false;
+};
+
+struct SchemeJob {
+    LoadedDataSet loaded;
+    std::unique_ptr<StderrSink> sink;
+    std::unique_ptr<levelscheme::LevelScheme> scheme;
+    std::unique_ptr<print::SchemePrintContent> content;
+};
+
+int make_scheme_job(const SchemeArgs& a, PrintJob& job) {
+    using namespace kestrova::ensdf;
+    if (a.height < 150 || a.height > 100000) {
+        std::fprintf(stderr, "%s--height must lie between 150 and 100000\n", kPrefix);
+        return kExitBadInput;
+    }
+    auto s = std::make_shared<SchemeJob>();
+    if (const int rc = load_dataset(a.file, a.ds, kPrefix, s->loaded)) return rc;
+    Ensdf& e = *s->loaded.ensdf;
+    s->sink = std::make_unique<StderrSink>(a.file);
+    SelectLevelFilter filter;
+    if (a.yrast) {
+        filter = yrast_filter();
+    } else if (!a.bands.empty()) {
+        std::vector<int> chosen;
+        for (const std::string& name : a.bands) {
+            int band = name.size() == 1 ? band_by_flag(e, name[0]) : -1;
+            if (band < 0) band = band_by_name(e, name);
+            if (band < 1) {
+                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s)\n", kPrefix, name.c_str(), a.ds,
+                             e.dsid().c_str());
+                return kExitBadInput;
+            }
+            chosen.push_back(band);
+        }
+        if (auto f = band_dialog_ok(e, filter, chosen)) filter = *f;
+    }
+    s->scheme = std::make_unique<levelscheme::LevelScheme>(&e, filter, nullptr, s->sink.get());
+    s->scheme->set_show_handles(false);
+    s->scheme->set_layer(a.layer);
+    if (a.legend) s->scheme->toggle_legend();
+    if (a.parent) s->scheme->toggle_parent();
+    s->content = std::make_unique<print::SchemePrintContent>(*s->scheme, a.file, a.height);
+    job.content = s->content.get();
+    job.kind = print::PrintKind::LevelView;
+    job.title = s->scheme->title();
+    job.keep = s;
+    return 0;
+}
+
+}  // namespace
+
+Command add_print_command(CLI::App& app) {
+    auto* sub = app.add_subcommand("print", "Print a view into a PDF file, page by page");
+    sub->require_subcommand(1);
+    auto page = std::make_shared<PageOptions>();
+    auto chosen = std::make_shared<JobMaker>();
+
+    auto scheme = std::make_shared<SchemeArgs>();
+    auto* s = sub->add_subcommand("scheme", "the level scheme of one data set, tiled over pages");
+    s->add_option("FILE", scheme->file, "ENSDF file")->required();
+    s->add_option("--ds", scheme->ds, "index of the data set (see 'datasets')");
+    auto* band = s->add_option("--band", scheme->bands, "a band by its flag character or the start of its text");
+    auto* yrast = s->add_flag("--yrast", scheme->yrast, "the yrast line");
+    band->excludes(yrast);
+    s->add_option("--layer", scheme->layer, "gamma layer shown: 1.., 0 none, -1 all (default 1)");
+    s->add_option("--height", scheme->height, "height in window units the scale is fitted to (default 900)");
+    s->add_flag("--legend", scheme->legend, "show the legend of the decay data");
+    s->add_flag("--parent", scheme->parent, "show the box of the decaying parent");
+    add_page_options(s, *page);
+    s->callback([chosen, scheme] { *chosen = [scheme](PrintJob& job) { return make_scheme_job(*scheme, job); }; });
+
+    return {sub, [page, chosen] {
+                if (!*chosen) return kExitBadInput;
+                return run_print(*page, *chosen);
+            }};
+}
+
+}  // namespace kestrova::cli
+
+#else  // built without Qt
+
+namespace kestrova::cli {
+
+Command add_print_command(CLI::App& app) {
+    auto* sub = app.add_subcommand("print", "Print a view into a PDF file (needs the Qt build)");
+    sub->allow_extras();
+    return {sub, [] {
+                std::fprintf(stderr, "kestrova-cli print: this kestrova-cli was built without Qt\n");
+                return 1;
+            }};
+}
+
+}  // namespace kestrova::cli
+
+#endif
