@@ -113,6 +113,12 @@ std::string rtrimmed(std::string_view s) {
     return std::string(s);
 }
 
+// Line feeds of a comment as forced breaks of marked-up text.
+std::string with_breaks(std::string s) {
+    for (std::size_t i = 0; (i = s.find('\n', i)) != std::string::npos; i += 2) s.replace(i, 1, "\\n");
+    return s;
+}
+
 std::string hex3(int key) {
     char b[8];
     std::snprintf(b, sizeof b, "%3x", static_cast<unsigned>(key & 0xfff));
@@ -731,7 +737,7 @@ void TableModel::build_cells() {
                     const int end = levels[static_cast<std::size_t>(rec) + 1].first_gamma;
                     for (int g = lv->first_gamma; g < end; ++g) {
                         if (!gamma_selected(g)) continue;
-                        if (!s.empty()) s += '\n';
+                        if (!s.empty()) s += "\\n";  // forced line break of marked-up text
                         const Gamma& x = gammas[static_cast<std::size_t>(g)];
                         s += value_cell(x.E, x.DE, unc);
                     }
@@ -842,13 +848,13 @@ std::string TableModel::comment_cell(int record) const {
         };
         const std::size_t nq = std::min<std::size_t>(c.isym.size(), 8);
         if (comment_style_ == 0) {
-            if (!s.empty()) s += '\n';
+            if (!s.empty()) s += "\\n";
             for (std::size_t i = 0; i < nq; ++i) {
                 s += label_of(c.isym[i]);
                 s += ',';
             }
             if (nq) s += ": ";
-            s += rtrimmed(std::string_view(c.ctext).substr(0, 4095));
+            s += with_breaks(rtrimmed(std::string_view(c.ctext).substr(0, 4095)));
         } else {
             if (first && !s.empty()) s += ' ';
             if (nq == 0) {
