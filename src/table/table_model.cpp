@@ -178,6 +178,18 @@ const SortCommand* sort_command(int key) {
     return nullptr;
 }
 
+int sort_key_of_command(int command) {
+    for (const auto& s : kSortCommands)
+        if (s.command == command) return s.key;
+    return 0;
+}
+
+int mode_of_command(int command) {
+    for (int m = 0; m < kModeCount; ++m)
+        if (kModes[m].command == command) return m;
+    return -1;
+}
+
 std::vector<ColumnCheckBox> column_check_boxes(Mode m) {
     std::vector<ColumnCheckBox> out = {{bits::E, "E", 108}, {bits::dE, "dE", 109}};
     switch (m) {

@@ -82,6 +82,11 @@ struct SortCommand {
     std::string_view label;
 };
 const SortCommand* sort_command(int key);  // nullptr for an unknown key
+// The key of a sort command number (180 -> 1, ...); 0 when none.
+int sort_key_of_command(int command);
+// The mode of a mode command (137 level, 138 gamma, 177 beta, 176 alpha,
+// 175 EC); -1 when none.
+int mode_of_command(int command);
 
 struct MenuItem {
     int key;

@@ -105,6 +105,13 @@ public:
     int scroll_y() const;
 
     void set_selection(const ensdf::LevelSelection* selection, bool restricting);
+    // Another data set (null: none), shown as a new view shows it.
+    void set_dataset(const ensdf::Ensdf* data, const ensdf::LevelSelection* selection, bool restricting);
+    // Whether the view carries out a command number of the table commands
+    // (modes, sort keys, panes, widths, font size, "Save &As..."), and
+    // doing it.
+    bool handles(int command) const;
+    void command(int command);
     // Lays out again (at the next paint) after a change of rows, order,
     // widths or font.
     void relayout();
