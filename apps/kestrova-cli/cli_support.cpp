@@ -1,5 +1,6 @@
 #include "cli_support.hpp"
 
+#include <charconv>
 #include <cstdio>
 
 namespace kestrova::cli {
@@ -9,6 +10,97 @@ void StderrSink::report(const Diagnostic& d) {
     for (auto& ch : text)
         if (ch == '\r' || ch == '\n') ch = ' ';
     std::fprintf(stderr, "%s:%ld: %s: %s\n", file_.c_str(), d.line, d.caption.c_str(), text.c_str());
+}
+
+namespace {
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// A whole number text: "1200", "1.5e-9", or a fraction "5/2".
+bool read_number(std::string_view s, double& v) {
+    const char* end = s.data() + s.size();
+    auto [p, ec] = std::from_chars(s.data(), end, v);
+    if (ec != std::errc() || s.empty()) return false;
+    if (p == end) return true;
+    if (*p != '/') return false;
+    double d = 0;
+    auto [q, ec2] = std::from_chars(p + 1, end, d);
+    if (ec2 != std::errc() || q != end || d == 0) return false;
+    v /= d;
+    return true;
+}
+
+}  // namespace
+
+// --levels OPTIONS into the dialog's fields; false with a message when an
+// item is not understood.
+bool parse_level_options(std::string_view options, ensdf::LevelDialogInput& in, std::string& error) {
+    struct Tick {
+        std::string_view name;
+        bool ensdf::LevelDialogInput::*box;
+    };
+    static const Tick ticks[] = {
+        {"yrast", &ensdf::LevelDialogInput::yrast},
+        {"even", &ensdf::LevelDialogInput::even_spin},
+        {"odd", &ensdf::LevelDialogInput::odd_spin},
+        {"nospin", &ensdf::LevelDialogInput::no_spin},
+        {"positive", &ensdf::LevelDialogInput::even_parity},
+        {"negative", &ensdf::LevelDialogInput::odd_parity},
+        {"noparity", &ensdf::LevelDialogInput::no_parity},
+        {"norelative", &ensdf::LevelDialogInput::exclude_relative_spin},
+        {"nooffset", &ensdf::LevelDialogInput::exclude_offset_energy},
+    };
+    struct Field {
+        std::string_view name;
+        std::string ensdf::LevelDialogInput::*text;
+    };
+    static const Field fields[] = {
+        {"emin", &ensdf::LevelDialogInput::energy_min},    {"emax", &ensdf::LevelDialogInput::energy_max},
+        {"tmin", &ensdf::LevelDialogInput::half_life_min}, {"tmax", &ensdf::LevelDialogInput::half_life_max},
+        {"jmin", &ensdf::LevelDialogInput::spin_min},      {"jmax", &ensdf::LevelDialogInput::spin_max},
+    };
+    while (!options.empty()) {
+        const std::size_t comma = options.find(',');
+        const std::string_view item = trim(options.substr(0, comma));
+        options = comma == std::string_view::npos ? std::string_view{} : options.substr(comma + 1);
+        if (item.empty()) continue;
+        const std::size_t eq = item.find('=');
+        if (eq == std::string_view::npos) {
+            bool known = false;
+            for (const auto& t : ticks)
+                if (item == t.name) {
+                    in.*(t.box) = true;
+                    known = true;
+                }
+            if (!known) {
+                error = "unknown --levels item \"" + std::string(item) + "\"";
+                return false;
+            }
+            continue;
+        }
+        const std::string_view name = trim(item.substr(0, eq));
+        const std::string_view value = trim(item.substr(eq + 1));
+        const Field* field = nullptr;
+        for (const auto& f : fields)
+            if (name == f.name) field = &f;
+        if (!field) {
+            error = "unknown --levels item \"" + std::string(name) + "\"";
+            return false;
+        }
+        double v = 0;
+        if (!read_number(value, v)) {
+            error = "--levels " + std::string(name) + " needs a number, not \"" + std::string(value) + "\"";
+            return false;
+        }
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g", v);
+        in.*(field->text) = text;
+    }
+    return true;
 }
 
 int load_dataset(const std::string& file, std::size_t ds, const char* prefix, LoadedDataSet& out) {

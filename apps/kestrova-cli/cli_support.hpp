@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/diagnostics.hpp"
 #include "ensdf/dataset_index.hpp"
+#include "ensdf/selection.hpp"
 
 namespace kestrova::cli {
 
@@ -36,5 +38,11 @@ inline constexpr int kExitIo = 2;        // the file could not be read
 // standard error (each line starting with `prefix`) and returns the exit
 // status, else 0.
 int load_dataset(const std::string& file, std::size_t ds, const char* prefix, LoadedDataSet& out);
+
+// The level filter dialog's fields from a --levels list (emin=KEV, emax=,
+// tmin=S, tmax=, jmin=J, jmax=; ticks yrast, even, odd, nospin, positive,
+// negative, noparity, norelative, nooffset); false with a message when an
+// item is not understood.
+bool parse_level_options(std::string_view options, ensdf::LevelDialogInput& in, std::string& error);
 
 }  // namespace kestrova::cli

@@ -1,8 +1,10 @@
 #include "shell/qt/views.hpp"
 
 #include <QFontMetrics>
+#include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "ensdf/qt/selection_dialogs.hpp"
@@ -15,6 +17,7 @@
 #include "shell/commands.hpp"
 #include "common/settings.hpp"
 #include "shell/view_support.hpp"
+#include "table/qt/table_view.hpp"
 
 namespace kestrova::shell::qt {
 
@@ -97,6 +100,20 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
         connect(scheme_, &levelscheme::qt::LevelView::select_bands_requested, this,
                 [this] { command(cmd::SelectBands); });
     }
+    if (kind() == ViewKind::Table) {
+        table_ = new table::qt::TableView(nullptr, nullptr, false, this);
+        (new QVBoxLayout(this))->addWidget(table_);
+        layout()->setContentsMargins(0, 0, 0, 0);
+        table_->hide();  // until a data set is bound
+        table_->geometry().set_font_size(fonts_.table);
+        connect(table_, &table::qt::TableView::select_dataset_requested, this, [this] { command(cmd::SelectDataSet); });
+        connect(table_, &table::qt::TableView::reset_selection_requested, this, [this] { command(cmd::ResetSelection); });
+        connect(table_, &table::qt::TableView::select_levels_requested, this, [this] { command(cmd::SelectLevels); });
+        connect(table_, &table::qt::TableView::select_bands_requested, this, [this] { command(cmd::SelectBands); });
+        connect(table_, &table::qt::TableView::status_message, this, [this](const QString& text) {
+            if (auto* w = qobject_cast<QMainWindow*>(host_.main_widget())) w->statusBar()->showMessage(text);
+        });
+    }
 }
 
 CommonView::~CommonView() {
@@ -106,6 +123,7 @@ CommonView::~CommonView() {
 
 void CommonView::release_dataset() {
     if (scheme_) scheme_->set_dataset(nullptr);  // before the data set may go
+    if (table_) table_->set_dataset(nullptr, nullptr, false);
     if (in_use_) doc_->level().ClearDS(iDS_);
     in_use_ = false;
     ensdf_ = nullptr;
@@ -164,10 +182,15 @@ void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filte
         scheme_->set_filter(filter_);
         scheme_->show();
     }
+    if (table_) {
+        table_->set_dataset(ensdf_, &selection_, filter_.Flag != ensdf::FilterKind::CompleteDS);
+        table_->show();
+    }
     update();
 }
 
 bool CommonView::handles(int id) const {
+    if (table_ && ensdf_ && table_->handles(id)) return true;
     switch (id) {
     case cmd::SelectDataSet:
     case cmd::GetReference: return doc_->level().is_open();
@@ -191,6 +214,7 @@ void CommonView::command(int id) {
     // The dialogs belong to the main window: this view may be gone when one returns.
     QWidget* owner = host_.main_widget();
     const QPointer<CommonView> self(this);
+    if (table_ && ensdf_ && table_->handles(id)) return table_->command(id);
     switch (id) {
     case cmd::SelectDataSet: {
         ensdf::qt::DataSetDialog d(doc_->level().datasets(), iDS_, owner);
@@ -321,6 +345,7 @@ void CommonView::show_keynumbers() {
 void CommonView::set_font_sizes(const ViewFontSizes& f) {
     fonts_ = f;
     if (scheme_) scheme_->set_font_sizes(f.level, f.gamma, f.decay);
+    if (table_ && table_->geometry().set_font_size(f.table)) table_->reset();
     update();
 }
 

@@ -28,6 +28,9 @@
 namespace kestrova::levelscheme::qt {
 class LevelView;
 }
+namespace kestrova::table::qt {
+class TableView;
+}
 
 namespace kestrova::shell::qt {
 
@@ -145,6 +148,8 @@ private:
     QPointer<QListWidget> nsr_window_;
     // The level scheme itself, in level-scheme views.
     QPointer<levelscheme::qt::LevelView> scheme_;
+    // The table itself, in table views.
+    QPointer<table::qt::TableView> table_;
 };
 
 class ChartView : public ViewBase {

@@ -1,0 +1,205 @@
+// kestrova-cli table: a data set as a table of levels, gammas or decays.
+//
+//   kestrova-cli table FILE [--ds INDEX] [--mode levels|gammas|betas|alphas|ec]
+//                      [--columns MASK|all] [--sort KEY[,KEY...]] [--style nds|short]
+//                      [--format text|csv|json] [--out FILE]
+//                      [--band NAME | --yrast | --levels OPTIONS]
+//
+// text is what the table view's "Save &As..." writes for the same state;
+// csv has one header row and value and uncertainty in separate columns;
+// json is one object: mode, title, columns, rows ({record, cells}).
+// --sort runs sort commands by key number in order, from the data-set
+// order; a trailing "-" runs a key twice (descending).
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "cli_support.hpp"
+#include "commands.hpp"
+#include "ensdf/selection.hpp"
+#include "table/table_json.hpp"
+#include "table/table_model.hpp"
+
+namespace kestrova::cli {
+
+namespace {
+
+using namespace kestrova::ensdf;
+using kestrova::table::Mode;
+using kestrova::table::TableModel;
+
+constexpr const char* kPrefix = "kestrova-cli table: ";
+constexpr int kExitNoMode = 2;
+
+struct TableOptions {
+    std::string file;
+    std::size_t ds = 0;
+    std::string mode = "levels";
+    std::string columns = "all";
+    std::string sort;
+    std::string style = "nds";
+    std::string format = "text";
+    std::string out;
+    std::string band;
+    bool yrast = false;
+    std::string levels;
+};
+
+// "2,7-,12" into (key, times) steps; false with a message.
+bool parse_sort(std::string_view text, std::vector<int>& keys, std::string& error) {
+    while (!text.empty()) {
+        const std::size_t comma = text.find(',');
+        std::string item(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view{} : text.substr(comma + 1);
+        while (!item.empty() && item.back() == ' ') item.pop_back();
+        while (!item.empty() && item.front() == ' ') item.erase(0, 1);
+        if (item.empty()) continue;
+        const bool twice = item.back() == '-';
+        if (twice) item.pop_back();
+        int key = 0;
+        bool digits = !item.empty() && item.size() <= 2;
+        for (char c : item) {
+            if (c < '0' || c > '9') digits = false;
+            else key = key * 10 + (c - '0');
+        }
+        if (!digits || !table::sort_command(key)) {
+            error = "--sort: \"" + item + (twice ? "-" : "") + "\" is not a sort key 1-20";
+            return false;
+        }
+        keys.push_back(key);
+        if (twice) keys.push_back(key);
+    }
+    return true;
+}
+
+int run_table(const TableOptions& o, CLI::Option* band_opt, CLI::Option* levels_opt) {
+    Mode mode{};
+    if (!table::mode_from_name(o.mode, mode)) {
+        std::fprintf(stderr, "%s--mode must be levels, gammas, betas, alphas or ec\n", kPrefix);
+        return kExitBadInput;
+    }
+    if (o.format != "text" && o.format != "csv" && o.format != "json") {
+        std::fprintf(stderr, "%s--format must be text, csv or json\n", kPrefix);
+        return kExitBadInput;
+    }
+    if (o.style != "nds" && o.style != "short") {
+        std::fprintf(stderr, "%s--style must be nds or short\n", kPrefix);
+        return kExitBadInput;
+    }
+    std::uint32_t mask = 0;
+    const bool all_columns = o.columns == "all";
+    if (!all_columns) {
+        try {
+            std::size_t used = 0;
+            const unsigned long v = std::stoul(o.columns, &used, 0);
+            if (used != o.columns.size() || v > 0xffffffffUL) throw std::invalid_argument("mask");
+            mask = static_cast<std::uint32_t>(v);
+        } catch (const std::exception&) {
+            std::fprintf(stderr, "%s--columns needs a mask (0x1FFF, 8191) or \"all\", not \"%s\"\n", kPrefix,
+                         o.columns.c_str());
+            return kExitBadInput;
+        }
+    }
+    std::vector<int> keys;
+    std::string error;
+    if (!parse_sort(o.sort, keys, error)) {
+        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+        return kExitBadInput;
+    }
+    LevelDialogInput dialog;
+    const bool by_band = band_opt->count() > 0;
+    const bool by_levels = levels_opt->count() > 0;
+    if (by_levels && !parse_level_options(o.levels, dialog, error)) {
+        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+        return kExitBadInput;
+    }
+
+    LoadedDataSet loaded;
+    if (const int rc = load_dataset(o.file, o.ds, kPrefix, loaded)) return rc;
+    Ensdf& e = *loaded.ensdf;
+    StderrSink sink(o.file);
+
+    SelectLevelFilter filter;
+    LevelSelection selection;
+    if (by_band) {
+        int band = o.band.size() == 1 ? band_by_flag(e, o.band[0]) : -1;
+        if (band < 0) band = band_by_name(e, o.band);
+        if (band < 0) {
+            std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s)\n", kPrefix, o.band.c_str(), o.ds,
+                         e.dsid().c_str());
+            return kExitBadInput;
+        }
+        selection = e.SelectBand(band + 1, filter, &sink);
+    } else if (o.yrast) {
+        selection = e.SelectBand(1, filter, &sink);
+    } else if (by_levels) {
+        filter = level_dialog_ok(dialog).filter;
+        selection = e.SelectLevels(&filter, &sink);
+    } else {
+        selection = e.SelectLevels(&filter, &sink);
+    }
+
+    TableModel model(&e, &selection, filter.Flag != FilterKind::CompleteDS);
+    if (!model.mode_available(mode)) {
+        std::fprintf(stderr, "%sdata set %zu (%s) has no %s (--mode %s)\n", kPrefix, o.ds, e.dsid().c_str(),
+                     std::string(table::mode_info(mode).dialog_caption).c_str(), o.mode.c_str());
+        return kExitNoMode;
+    }
+    model.select(mode, all_columns ? model.CheckEmptyFields(mode) : mask);
+    if (o.style == "short") model.CmCommSwitchMode();
+    if (!keys.empty()) {
+        model.reset_order();
+        for (int k : keys) model.sort(k);
+    }
+
+    std::string text;
+    if (o.format == "text") text = model.export_text();
+    else if (o.format == "csv") text = model.export_csv();
+    else text = table::table_json(model).dump(2) + "\n";
+
+    if (o.out.empty()) {
+        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "%sstandard output could not be written\n", kPrefix);
+            return kExitIo;
+        }
+        return 0;
+    }
+    if (!table::save_text(o.out, text, error)) {
+        for (auto& ch : error)
+            if (ch == '\r' || ch == '\n') ch = ' ';
+        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+        return kExitIo;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Command add_table_command(CLI::App& app) {
+    auto options = std::make_shared<TableOptions>();
+    auto* sub = app.add_subcommand("table", "Write one data set as a table of levels, gammas or decays "
+                                            "(text as the view saves it, CSV or JSON)");
+    sub->add_option("FILE", options->file, "ENSDF file")->required();
+    sub->add_option("--ds", options->ds, "index of the data set (see 'datasets')");
+    sub->add_option("--mode", options->mode, "levels, gammas, betas, alphas or ec (default levels)");
+    sub->add_option("--columns", options->columns, "column mask (0x... or decimal) or all (default)");
+    sub->add_option("--sort", options->sort, "sort keys 1-20 in order, comma-separated; KEY- descending");
+    sub->add_option("--style", options->style, "comments: nds or short");
+    sub->add_option("--format", options->format, "text (default), csv or json");
+    sub->add_option("--out", options->out, "output file (default: standard output)");
+    auto* band = sub->add_option("--band", options->band, "a band: its flag character or the start of its text");
+    auto* yrast = sub->add_flag("--yrast", options->yrast, "the yrast line");
+    auto* levels = sub->add_option("--levels", options->levels,
+                                   "level filter: emin=,emax=,tmin=,tmax=,jmin=,jmax=, yrast, even, odd, "
+                                   "nospin, positive, negative, noparity, norelative, nooffset");
+    band->excludes(yrast)->excludes(levels);
+    yrast->excludes(levels);
+    return {sub, [options, band, levels] { return run_table(*options, band, levels); }};
+}
+
+}  // namespace kestrova::cli
