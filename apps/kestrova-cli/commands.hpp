@@ -18,5 +18,6 @@ struct Command {
 Command add_select_command(CLI::App& app);
 Command add_import_command(CLI::App& app);
 Command add_scheme_command(CLI::App& app);
+Command add_bandplot_command(CLI::App& app);
 
 }  // namespace kestrova::cli

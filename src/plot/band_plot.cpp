@@ -581,23 +581,69 @@ void BandPlot::paint(gfx::Canvas& c) {
         }
     }
 
-    // The legend of the series names, top left inside the plot.
-    double y = o.y - plot_h_ + 4;
-    for (const Series& s : series_) {
-        y += kLegendFontSize + 5;
-        const double x = o.x + 14;
+    // The legend of the series names, in the corner of the plot that hides
+    // the fewest points and lines.
+    if (series_.empty()) return;
+    const gfx::Font lf{std::string(gfx::kTextFace), kLegendFontSize};
+    const double row = kLegendFontSize + 5;
+    const std::size_t rows = std::min(series_.size(), static_cast<std::size_t>(std::max(1.0, (plot_h_ - 8) / row)));
+    std::vector<std::string> texts;
+    double width = 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+        texts.push_back(legend_text(series_[i]));
+        width = std::max(width, c.text_width(texts.back(), lf));
+    }
+    width += 26 + 10;
+    const double height = rows * row + 8;
+    const gfx::Point corners[] = {{o.x + 10, o.y - plot_h_},
+                                  {o.x + plot_w_ - width, o.y - plot_h_},
+                                  {o.x + plot_w_ - width, o.y - height - 10},
+                                  {o.x + 10, o.y - height - 10}};
+    auto covered = [&](gfx::Point at) {
+        const gfx::Rect box{at.x, at.y, at.x + width, at.y + height};
+        int n = 0;
+        for (const Series& s : series_) {
+            std::optional<gfx::Point> prev;
+            for (std::size_t k = 0; k < s.screen.size(); ++k) {
+                if (!s.screen[k]) {
+                    if (!s.x[k] || !s.y[k]) prev.reset();
+                    continue;
+                }
+                const gfx::Point p = *s.screen[k];
+                if (box.contains(p)) n += 4;
+                if (bands_ && prev)
+                    for (int t = 1; t < 8; ++t)
+                        if (box.contains({prev->x + (p.x - prev->x) * t / 8, prev->y + (p.y - prev->y) * t / 8})) ++n;
+                prev = p;
+            }
+        }
+        return n;
+    };
+    gfx::Point at = corners[0];
+    int best = covered(at);
+    for (std::size_t i = 1; i < std::size(corners) && best > 0; ++i) {
+        const int n = covered(corners[i]);
+        if (n < best) {
+            best = n;
+            at = corners[i];
+        }
+    }
+    double y = at.y + 4;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const Series& s = series_[i];
+        y += row;
+        const double x = at.x + 4;
         c.set_pen(gfx::Pen{s.colour, 1});
         if (bands_) {
             c.move_to({x, y - 4});
             c.line_to({x + 20, y - 4});
         }
         c.move_to({x + 8, y - 6});
-        c.line_to({x + 13, y - 1});
+        c.line_to({x + 12, y - 2});
         c.move_to({x + 8, y - 2});
-        c.line_to({x + 13, y - 7});
+        c.line_to({x + 12, y - 6});
         c.set_text_color(s.colour);
-        mtext::draw_markup_line(c, legend_text(s), x + 26, y, kLegendFontSize);
-        if (y > o.y - 20) break;
+        mtext::draw_markup_line(c, texts[i], x + 26, y, kLegendFontSize);
     }
     c.set_text_color(gfx::kBlack);
 }
