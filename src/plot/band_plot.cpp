@@ -24,7 +24,9 @@ double screen_trunc(double v) {
     return std::trunc(std::clamp(v, -kScreenLimit, kScreenLimit));
 }
 
-gfx::Font axis_font() { return gfx::Font{std::string(gfx::kSymbolFace), kAxisFontSize}; }
+// Tick labels are numbers in the serif text face: in the symbol face the
+// "e" of "1.00e+03" would show as epsilon.
+gfx::Font axis_font() { return gfx::Font{std::string(gfx::kTextFace), kAxisFontSize}; }
 gfx::Font x_title_font() { return gfx::Font{std::string(gfx::kSymbolFace), kTitleFontSize}; }
 gfx::Font y_title_font() { return gfx::Font{std::string(gfx::kTextFace), kTitleFontSize}; }
 constexpr int kLegendFontSize = 13;

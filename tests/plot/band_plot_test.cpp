@@ -219,6 +219,17 @@ TEST(BandPlotLayout, PointsTicksAndAxes) {
         if (t.text == "E" && t.font.pixel_height == 17) y_title = true;
         if (t.text == "400" && t.font.pixel_height == 15) label_400 = true;
     }
+    // Exponent labels show their "e" (not the symbol face's epsilon).
+    p.set_range(false, 0, 0);
+    c.clear();
+    p.paint(c);
+    bool exponent_label = false;
+    for (const auto& t : c.texts())
+        if (t.text == "0.00e+00") {
+            exponent_label = true;
+            EXPECT_EQ(t.shown, "0.00e+00");
+        }
+    EXPECT_TRUE(exponent_label);
     EXPECT_TRUE(x_title);
     EXPECT_TRUE(y_title);
     EXPECT_TRUE(label_400);
