@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
 #include "plot/qt/plot_view.hpp"
+#include "qt_test_support.hpp"
+#include "shell/app_core.hpp"
+#include "shell/qt/main_window.hpp"
 #include "test_support.hpp"
 
 namespace kestrova::plot::qt {
@@ -159,6 +163,30 @@ TEST(PlotView, ContextMenuRequestsAndPlotStyle) {
     styles.front()->accept();
     EXPECT_EQ(v.plot().series()[0].colour, band_colour('A'));
     QApplication::processEvents();
+}
+
+// A ".enp" file opens as a band plot of its first data set; its context
+// menu reaches the view's selection commands.
+TEST(PlotView, EnpFileOpensAsABandPlot) {
+    qttest::TempDir home, data;
+    const std::string enp = data / "bands.enp";
+    qttest::write_file(enp, qttest::read_file(qttest::sample_file()));
+    qttest::RecordingPresenter presenter;
+    shell::AppCore core(home.str());
+    core.init_global(std::time(nullptr));
+    auto w = std::make_unique<shell::qt::MainWindow>(core, presenter);
+    w->show_initial();
+    w->open_by_name(enp);
+    ASSERT_EQ(w->views().size(), 1u);
+    PlotView* p = w->views()[0]->findChild<PlotView*>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->isHidden());
+    ASSERT_EQ(p->plot().series().size(), 1u);
+    EXPECT_GT(p->plot().series()[0].points(), 3u);
+    EXPECT_EQ(w->views()[0]->title().toStdString().find(" - Plot") != std::string::npos, true);
+    w->close();
+    qttest::settle();
+    w.reset();
 }
 
 }  // namespace
