@@ -140,6 +140,8 @@ void WindowPaint(benchmark::State& state) {
 
 #ifdef KESTROVA_BENCH_QT
 QGuiApplication& application() {
+    // One application object per process: another benchmark may have made it.
+    if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return *existing;
     static int argc = 1;
     static char name[] = "kestrova_bench";
     static char* argv[] = {name, nullptr};

@@ -20,5 +20,6 @@ Command add_import_command(CLI::App& app);
 Command add_scheme_command(CLI::App& app);
 Command add_print_command(CLI::App& app);
 Command add_table_command(CLI::App& app);
+Command add_bandplot_command(CLI::App& app);
 
 }  // namespace kestrova::cli

@@ -14,6 +14,7 @@
 #include "mtext/mtext.hpp"
 #include "print/qt/print_commands.hpp"
 #include "levelscheme/scheme_printout.hpp"
+#include "plot/qt/plot_view.hpp"
 #include "shell/commands.hpp"
 #include "common/settings.hpp"
 #include "shell/view_support.hpp"
@@ -22,6 +23,11 @@
 namespace kestrova::shell::qt {
 
 namespace {
+
+// The band plot of a plot view.
+plot::qt::PlotView* plot_of(const QWidget* view) {
+    return view->findChild<plot::qt::PlotView*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 int font_size(const Settings& s, const Key& k) {
     const int v = s.get_int(k);
@@ -99,6 +105,17 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
                 [this] { command(cmd::SelectLevels); });
         connect(scheme_, &levelscheme::qt::LevelView::select_bands_requested, this,
                 [this] { command(cmd::SelectBands); });
+    } else if (kind() == ViewKind::Plot) {
+        auto* p = new plot::qt::PlotView(s.get(key::PlotXQuantity), s.get(key::PlotYQuantity), this);
+        (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
+        layout()->addWidget(p);
+        p->hide();  // until a data set is bound
+        using V = plot::qt::PlotView;
+        const std::pair<void (V::*)(), int> requests[] = {
+            {&V::select_dataset_requested, cmd::SelectDataSet}, {&V::reset_selection_requested, cmd::ResetSelection},
+            {&V::select_levels_requested, cmd::SelectLevels},   {&V::select_bands_requested, cmd::SelectBands},
+            {&V::view_level_requested, cmd::ViewLevel},         {&V::view_table_requested, cmd::ViewTable}};
+        for (const auto& [signal, id] : requests) connect(p, signal, this, [this, id = id] { command(id); });
     }
     if (kind() == ViewKind::Table) {
         table_ = new table::qt::TableView(nullptr, nullptr, false, this);
@@ -124,6 +141,7 @@ CommonView::~CommonView() {
 void CommonView::release_dataset() {
     if (scheme_) scheme_->set_dataset(nullptr);  // before the data set may go
     if (table_) table_->set_dataset(nullptr, nullptr, false);
+    if (auto* p = plot_of(this)) p->set_dataset(nullptr, filter_);
     if (in_use_) doc_->level().ClearDS(iDS_);
     in_use_ = false;
     ensdf_ = nullptr;
@@ -145,6 +163,7 @@ void CommonView::setup_window() {
                                   doc_->level().datasets());
     UpdateDS(i, h.bandname ? std::optional<std::string_view>(*h.bandname) : std::nullopt, h.filter.has_value());
     UpdateDS2(h);
+    if (auto* p = plot_of(this); p && !special_.empty()) p->set_creation_text(special_);
     setFocus();
 }
 
@@ -176,7 +195,12 @@ void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filte
     const std::string& info = ensdf_->SetFileInfo(&filter_);
     summary_ = dataset_summary(*ensdf_, selection_);
     levels_ = level_lines(*ensdf_, selection_);
-    set_view_title(qs(info));
+    auto* plot = plot_of(this);
+    set_view_title(qs(plot ? info + " - Plot" : info));
+    if (plot) {
+        plot->set_dataset(ensdf_, filter_);
+        plot->show();
+    }
     if (scheme_) {
         scheme_->set_dataset(ensdf_);
         scheme_->set_filter(filter_);
