@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/diagnostics.hpp"
@@ -36,5 +37,15 @@ inline constexpr int kExitIo = 2;        // the file could not be read
 // standard error (each line starting with `prefix`) and returns the exit
 // status, else 0.
 int load_dataset(const std::string& file, std::size_t ds, const char* prefix, LoadedDataSet& out);
+
+// Writes `bytes` to a new file beside `path` and renames it over `path`, so
+// a failed write (a full disk, a file-size limit) leaves whatever was there.
+// Every write and the close are checked; on failure the new file
+// is removed, `error` says why and false is returned.
+bool write_file_beside(const std::string& path, std::string_view bytes, std::string& error);
+
+// Flushes and closes standard output; false (after saying so on standard
+// error) when anything written to it was lost.
+bool finish_stdout();
 
 }  // namespace kestrova::cli

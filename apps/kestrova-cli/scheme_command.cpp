@@ -25,6 +25,7 @@
 
 #ifdef KESTROVA_CLI_WITH_QT
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
@@ -162,7 +163,11 @@ int run_scheme(const SchemeOptions& o) {
     scheme.prepare(measure);
     probe_painter.end();
 
-    const QString out = QString::fromStdString(o.out);
+    // The picture is made in memory and written beside the output, then
+    // renamed into place: a full disk never leaves a cut or empty file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     bool ok = false;
     switch (format) {
         case Format::Png: {
@@ -176,12 +181,12 @@ int run_scheme(const SchemeOptions& o) {
                 QPainter painter(&image);
                 draw(scheme, painter, width, height);
             }
-            ok = image.save(out, "PNG");
+            ok = image.save(&buffer, "PNG");
             break;
         }
         case Format::Svg: {
             QSvgGenerator svg;
-            svg.setFileName(out);
+            svg.setOutputDevice(&buffer);
             svg.setSize(QSize(width, height));
             svg.setViewBox(QRect(0, 0, width, height));
             svg.setResolution(96);
@@ -194,7 +199,7 @@ int run_scheme(const SchemeOptions& o) {
             break;
         }
         case Format::Pdf: {
-            QPdfWriter pdf(out);
+            QPdfWriter pdf(&buffer);
             pdf.setResolution(96);
             pdf.setTitle(QString::fromStdString(scheme.title()));
             const QPageSize size(QSizeF(width * 72.0 / 96.0, height * 72.0 / 96.0), QPageSize::Point,
@@ -209,8 +214,15 @@ int run_scheme(const SchemeOptions& o) {
         }
         case Format::Unknown: break;
     }
-    if (!ok) {
-        std::fprintf(stderr, "%s%s could not be written\n", kPrefix, o.out.c_str());
+    buffer.close();
+    if (!ok || bytes.isEmpty()) {
+        std::fprintf(stderr, "%s%s could not be drawn\n", kPrefix, o.out.c_str());
+        return kExitIo;
+    }
+    std::string error;
+    if (!write_file_beside(o.out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                           error)) {
+        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
         return kExitIo;
     }
     return 0;

@@ -63,10 +63,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    CliRun run(const std::string& args) {
+    // `shell` runs before the command in the same shell (limits, traps).
+    CliRun run(const std::string& args, const std::string& shell = "") {
         CliRun r;
         const fs::path err = dir_ / "stderr.txt";
-        const std::string cmd = std::string(KESTROVA_CLI) + " scheme " + args + " >/dev/null 2>" + err.string();
+        const std::string cmd =
+            shell + std::string(KESTROVA_CLI) + " scheme " + args + " >/dev/null 2>" + err.string();
         const int st = std::system(cmd.c_str());
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         r.err = slurp(err);
@@ -158,6 +160,23 @@ TEST_F(SchemeCli, RefusesBadInputClearly) {
             EXPECT_EQ(r.status, c.status) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
+}
+
+TEST_F(SchemeCli, AFullDiskLeavesThePreviousFileAndFails) {
+    if (without_qt()) GTEST_SKIP() << "kestrova-cli built without Qt";
+    // A file-size limit of 4 kB stands in for a full disk: the write fails
+    // part way.
+    for (const char* name : {"full.svg", "full.png", "full.pdf"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(out(name), std::ios::binary) << "previous";
+        const CliRun r = run(file_ + " --legend --parent --out " + out(name), "trap '' XFSZ; ulimit -f 8; ");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(out(name)), "previous");
+    }
+    // Nothing but the fixture and the outputs is left beside them.
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 TEST_F(SchemeCli, DataSetWithoutLevelsGivesTheMessage) {
