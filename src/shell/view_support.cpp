@@ -124,18 +124,22 @@ std::vector<std::string> dataset_summary(const ensdf::Ensdf& e, const ensdf::Lev
 std::vector<std::string> level_lines(const ensdf::Ensdf& e, const ensdf::LevelSelection& sel) {
     std::vector<std::string> out;
     const auto& levels = e.levels();
+    // The gammas shown, by initial level, in one pass (in gamma order).
+    const std::size_t n_levels = levels.size();
+    std::vector<std::string> gammas_of(n_levels);
+    for (std::size_t g = 0; g < e.gammas().size(); ++g) {
+        const ensdf::Gamma& gm = e.gammas()[g];
+        if (gm.initial < 0 || static_cast<std::size_t>(gm.initial) >= n_levels) continue;
+        if (g < sel.gamma_marks.size() && sel.gamma_marks[g] == ensdf::kGammaNotShown) continue;
+        std::string& gammas = gammas_of[static_cast<std::size_t>(gm.initial)];
+        gammas += gammas.empty() ? "gammas " : ", ";
+        gammas += gm.E;
+    }
     for (int i = 0; i < e.nLevel(); ++i) {
         const int mark = i < static_cast<int>(sel.level_marks.size()) ? sel.level_marks[static_cast<std::size_t>(i)] : 1;
         if (mark == ensdf::kLevelNotShown) continue;
         const ensdf::Level& l = levels[static_cast<std::size_t>(i)];
-        std::string gammas;
-        for (std::size_t g = 0; g < e.gammas().size(); ++g) {
-            const ensdf::Gamma& gm = e.gammas()[g];
-            if (gm.initial != i) continue;
-            if (g < sel.gamma_marks.size() && sel.gamma_marks[g] == ensdf::kGammaNotShown) continue;
-            gammas += gammas.empty() ? "gammas " : ", ";
-            gammas += gm.E;
-        }
+        const std::string& gammas = gammas_of[static_cast<std::size_t>(i)];
         char buf[160];
         std::snprintf(buf, sizeof buf, "%c %-10s %-3s %-14s %-12s %s", mark == ensdf::kLevelFinalOnly ? '*' : ' ',
                       l.E.c_str(), l.DE.c_str(), l.J.c_str(), trimmed(l.T + " " + l.DT).c_str(), gammas.c_str());

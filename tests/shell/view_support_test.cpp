@@ -143,6 +143,41 @@ TEST(ShellViewSummary, SampleDataSets) {
     EXPECT_EQ(lines[2].rfind("Shown: 0 of ", 0), 0u) << lines[2];
 }
 
+TEST(ShellViewSummary, GammasListedUnderTheirInitialLevel) {
+    // Gammas in the order of the text under their own level, those hidden
+    // by the selection left out, an unplaced gamma under none.
+    auto card = [](int col, std::string a, int col2 = 0, std::string b = "") {
+        std::string line(80, ' ');
+        line.replace(0, 5, " 60NI");
+        line.replace(static_cast<std::size_t>(col - 1), a.size(), a);
+        if (col2) line.replace(static_cast<std::size_t>(col2 - 1), b.size(), b);
+        return line + "\n";
+    };
+    std::string text = card(10, "ADOPTED LEVELS, GAMMAS");
+    text += card(8, "L", 10, "0");
+    text += card(8, "L", 10, "100");
+    text += card(8, "G", 10, "100");
+    text += card(8, "L", 10, "250");
+    text += card(8, "G", 10, "150");
+    text += card(8, "G", 10, "250");
+    text += card(8, "G", 10, "77");
+    const auto idx = ensdf::scan_datasets(text);
+    ASSERT_EQ(idx.size(), 1u);
+    auto e = ensdf::parse_dataset(text, idx, 0, true, nullptr);
+    ASSERT_NE(e, nullptr);
+    ensdf::LevelSelection sel = e->SelectLevels(nullptr);
+    std::vector<std::string> lines = level_lines(*e, sel);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].find("gammas"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("gammas 100"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("gammas 150, 250"), std::string::npos) << lines[2];
+    ASSERT_EQ(sel.gamma_marks.size(), 4u);
+    sel.gamma_marks[1] = ensdf::kGammaNotShown;
+    lines = level_lines(*e, sel);
+    EXPECT_NE(lines[2].find("gammas 250"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].find("150"), std::string::npos) << lines[2];
+}
+
 TEST(ShellViewSummary, FirstLines) {
     EXPECT_EQ(first_lines("a  \r\nb\n\nc\n", 10), (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(first_lines("a\nb\nc", 2), (std::vector<std::string>{"a", "b"}));
