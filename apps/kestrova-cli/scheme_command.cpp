@@ -50,6 +50,8 @@ using namespace kestrova::ensdf;
 constexpr const char* kPrefix = "kestrova-cli scheme: ";
 // Room above the scheme for the parent box (150 rows and a gap).
 constexpr int kParentRoom = 160;
+// The tallest picture the scale is fitted to when labels crowd.
+constexpr int kMaxFittedHeight = 2000000;
 
 
 struct SchemeOptions {
@@ -156,6 +158,17 @@ int run_scheme(const SchemeOptions& o) {
     scheme.set_client_size(900, o.height);
     scheme.prepare(measure);
     const auto& L = scheme.layout();
+    // Where crowded labels made the picture much taller than the height the
+    // scale was fitted to, the scale is fitted again to the taller picture:
+    // otherwise each level's line runs from its label far down to its energy,
+    // and the picture draws lines across its whole height for every level.
+    for (int round = 0; round < 4 && !no_data && L.content_height > o.height * 5 / 4 &&
+                        L.content_height > scheme.client_height() * 21 / 20;
+         ++round) {
+        scheme.set_client_size(900, std::min(L.content_height, kMaxFittedHeight));
+        scheme.auto_scale();
+        scheme.prepare(measure);
+    }
     const int room = scheme.parent_shown() ? kParentRoom : 0;
     const int width = no_data ? 420 : std::max(L.content_width(), 200);
     const int height = no_data ? 40 : std::max(o.height, L.content_height + 1) + room;

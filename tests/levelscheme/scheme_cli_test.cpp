@@ -2,6 +2,9 @@
 // of bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <regex>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -185,6 +188,34 @@ TEST_F(SchemeCli, DataSetWithoutLevelsGivesTheMessage) {
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("This data set does not contain levels or gammas."), std::string::npos);
     EXPECT_NE(slurp(out("none.svg")).find("This data set does not contain levels or gammas."), std::string::npos);
+}
+
+TEST_F(SchemeCli, CrowdedLevelsDrawNoLinesAcrossThePicture) {
+    if (without_qt()) GTEST_SKIP() << "kestrova-cli built without Qt";
+    // 300 levels 3 keV apart fitted to 150 rows: the labels need far more
+    // room, so the scale is fitted to the grown picture and no level's line
+    // runs from its label far away to its energy.
+    DataSet d("ADOPTED LEVELS");
+    for (int i = 0; i < 300; ++i) d.level(std::to_string(i * 3));
+    std::ofstream(out("crowded.ens")) << d.text();
+    const CliRun r = run(out("crowded.ens") + " --height 150 --out " + out("crowded.svg"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = slurp(out("crowded.svg"));
+    double longest = 0;
+    int lines = 0;
+    const std::regex points("points=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), points); it != std::sregex_iterator(); ++it) {
+        std::istringstream in((*it)[1].str());
+        double x, y, last_y = 0;
+        char comma;
+        for (bool first = true; in >> x >> comma >> y; first = false) {
+            if (!first) longest = std::max(longest, std::abs(y - last_y));
+            last_y = y;
+        }
+        ++lines;
+    }
+    EXPECT_GT(lines, 300);
+    EXPECT_LT(longest, 50) << "a line spans " << longest << " rows";
 }
 
 TEST_F(SchemeCli, ThousandsOfLevels) {
