@@ -35,7 +35,10 @@ int load_dataset(const std::string& file, std::size_t ds, const char* prefix, Lo
         return kExitBadInput;
     }
     StderrSink sink(file);
-    out.ensdf = ensdf::parse_dataset(out.text, out.index, ds, false, &sink);
+    {
+        MessageDigest digest(sink, "data set " + std::to_string(ds) + " (" + out.index[ds].dsid + ")");
+        out.ensdf = ensdf::parse_dataset(out.text, out.index, ds, false, &digest);
+    }
     if (!out.ensdf) {
         std::fprintf(stderr, "%s%s: data set %zu could not be read\n", prefix, file.c_str(), ds);
         return kExitBadInput;
