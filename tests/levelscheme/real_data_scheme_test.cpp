@@ -266,7 +266,7 @@ TEST(LevelSchemeRealData, FontChangeKeepsTheBandOrder) {
     struct Case {
         const char *file, *dsid, *nucid;
     };
-    for (const Case c : {Case{"ensdf.150", "ADOPTED LEVELS", "150CE"}, Case{"ensdf.156", "(HI,XNG)", "156DY"}}) {
+    for (const Case c : {Case{"ensdf.150", "ADOPTED LEVELS, GAMMAS", "150CE"}, Case{"ensdf.156", "(HI,XNG)", "156DY"}}) {
         SCOPED_TRACE(c.nucid);
         auto probe = load_dataset(c.file, c.dsid, c.nucid);
         if (!probe) GTEST_SKIP() << "shared data absent";
