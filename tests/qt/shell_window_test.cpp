@@ -22,6 +22,7 @@
 
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "ensdf/qt/selection_dialogs.hpp"
+#include "levelscheme/qt/level_view.hpp"
 #include "qt_test_support.hpp"
 #include "shell/app_core.hpp"
 #include "shell/commands.hpp"
@@ -564,6 +565,86 @@ TEST(ShellWindow, FramingSizesAndMaximized) {
               std::string::npos)
         << s.ini();
     EXPECT_NE(s.ini().find("XYHW=0,0,300,600"), std::string::npos);
+}
+
+TEST(ShellWindow, ANewSelectionIsNotANewDataSetInTheLevelScheme) {
+    // 2040 emits 427 to no level: each selection says so once, and keeps
+    // the gamma layer the user chose.
+    TempDir data;
+    auto card = [](const char* rec, const char* e) {
+        std::string line(80, ' ');
+        line.replace(0, 5, "150ND");
+        line.replace(7, 1, rec);
+        line.replace(9, std::string(e).size(), e);
+        return line + "\n";
+    };
+    std::string text(80, ' ');
+    text.replace(0, 5, "150ND");
+    text.replace(9, 10, "(A,2NG)   ");
+    text += "\n" + card("L", "0") + card("L", "130") + card("G", "130") + card("L", "2040") + card("G", "427") +
+            card("G", "1910");
+    write_file(data / "150nd.ens", text);
+    Session s;
+    s.window->open_by_name(data / "150nd.ens");
+    settle();
+    ASSERT_EQ(s.views().size(), 1u);
+    auto count = [&] {
+        return std::count_if(s.presenter.shown.begin(), s.presenter.shown.end(), [](const Diagnostic& d) {
+            return d.text.find("Final level is undefined for Gamma 427") != std::string::npos;
+        });
+    };
+    // Levels from 1000 keV up: 2040 is chosen, with its unplaced gamma.
+    ensdf::SelectLevelFilter from1000;
+    from1000.Flag = ensdf::FilterKind::SelectLevels;
+    from1000.bits = ensdf::SelectLevelFilter::kSpinClasses | ensdf::SelectLevelFilter::kParities |
+                    ensdf::SelectLevelFilter::kEnergyMin;
+    from1000.emin = 1000;
+    const auto before = count();
+    s.common(0)->UpdateBand(from1000);
+    settle();
+    EXPECT_EQ(count(), before + 1) << testing::PrintToString(s.presenter.lines());
+    auto* scheme = s.view(0)->findChild<levelscheme::qt::LevelView*>();
+    ASSERT_NE(scheme, nullptr);
+    scheme->scheme().hide_gammas();
+    s.common(0)->UpdateBand(from1000);
+    settle();
+    EXPECT_EQ(count(), before + 2) << testing::PrintToString(s.presenter.lines());
+    EXPECT_EQ(scheme->scheme().layout().iLayer, 0);
+}
+
+TEST(ShellWindow, HandOverRestoresAMinimizedMaximizedWindowMaximized) {
+    Session s;
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized);
+        s.window->setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+        settle();
+        s.window->setWindowState(s.window->windowState() | Qt::WindowMinimized);
+        settle();
+        s.window->receive_handover(QByteArray::fromStdString(encode_handover({}, "/")));
+        settle();
+        EXPECT_FALSE(s.window->isMinimized());
+        EXPECT_EQ(s.window->isMaximized(), maximized);
+    }
+}
+
+TEST(ShellWindow, SaveSizeAndResetReachTheLevelViewsColumns) {
+    Session s;
+    s.window->open_by_name(sample_file());
+    settle();
+    ASSERT_EQ(s.views().size(), 1u);
+    auto* level = s.view(0)->findChild<levelscheme::qt::LevelView*>();
+    ASSERT_NE(level, nullptr);
+    // Adopted levels have no parent record: no legend, no parent box.
+    EXPECT_FALSE(s.common(0)->handles(cmd::Legends));
+    EXPECT_FALSE(s.common(0)->handles(cmd::ParentNuclei));
+
+    levelscheme::Columns& col = level->scheme().layout().col;
+    const int x1 = col.x1;
+    col.x1 += 7;
+    s.window->command(cmd::SaveViewSize);
+    EXPECT_NE(s.ini().find("x1x2x4x6=" + std::to_string(x1 + 7) + ","), std::string::npos) << s.ini();
+    s.window->command(cmd::ResetSettings);
+    EXPECT_EQ(level->scheme().layout().col.x1, x1);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "ensdf/qt/nuclide_list_window.hpp"
+#include "levelscheme/qt/level_view.hpp"
 #include "shell/commands.hpp"
 #include "shell/paths.hpp"
 #include "shell/qt/editor_view.hpp"
@@ -76,6 +77,10 @@ MainWindow::MainWindow(AppCore& core, MessagePresenter& presenter, QWidget* pare
     setObjectName("Kestrova");
     setWindowTitle(qs(kAppTitle));
     setAcceptDrops(true);
+    // Messages a summary leaves out go to the debug log.
+    sink_.set_record([this](const Diagnostic& d) {
+        core_.log().print("%s: %s\n", d.caption.c_str(), d.text.c_str());
+    });
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdi");
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -303,7 +308,9 @@ void MainWindow::do_command_line() {
 }
 
 void MainWindow::receive_handover(const QByteArray& payload) {
-    if (isMinimized()) showNormal();
+    // Only a minimized window is restored, to the state it had (maximized
+    // stays maximized).
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
     const std::string_view p(payload.constData(), static_cast<std::size_t>(payload.size()));
@@ -673,13 +680,25 @@ void MainWindow::cm_save_view_size() {
     ViewBase* v = active_view();
     QMdiSubWindow* f = v ? frame_of(v) : nullptr;
     if (!f) return;
+    // A level view writes its client size and its column positions.
+    if (auto* level = f->findChild<levelscheme::qt::LevelView*>()) {
+        level->scheme().save_view_size();
+        return;
+    }
     const QSize s = f->isMaximized() ? f->normalGeometry().size() : f->size();
     save_view_size(core_.settings(), v->kind(), s.height(), s.width());
 }
 
 void MainWindow::cm_reset_settings() {
     const ViewFontSizes sizes = core_.reset_to_default_settings();
-    if (ViewBase* v = active_view()) v->set_font_sizes(sizes);
+    if (ViewBase* v = active_view()) {
+        v->set_font_sizes(sizes);
+        if (QMdiSubWindow* f = frame_of(v))
+            if (auto* level = f->findChild<levelscheme::qt::LevelView*>()) {
+                level->scheme().reset_columns();
+                level->viewport()->update();
+            }
+    }
 }
 
 }  // namespace kestrova::shell::qt

@@ -151,14 +151,23 @@ void CommonView::UpdateDS2(const ViewHandover& h) {
 void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filter) {
     if (!ensdf_) return;
     filter_ = filter.value_or(ensdf::SelectLevelFilter{});
-    selection_ = ensdf_->SelectLevels(&filter_, &host_.sink());
+    // The level scheme makes the same selection and says what it finds;
+    // the view's own copy stays quiet then, so each message shows once.
+    selection_ = ensdf_->SelectLevels(&filter_, scheme_ ? &null_sink() : &host_.sink());
     const std::string& info = ensdf_->SetFileInfo(&filter_);
     summary_ = dataset_summary(*ensdf_, selection_);
     levels_ = level_lines(*ensdf_, selection_);
     set_view_title(qs(info));
     if (scheme_) {
-        scheme_->set_dataset(ensdf_);
-        scheme_->set_filter(filter_);
+        // A new data set resets the scheme (layer, legend, parent box) and
+        // applies the filter; a new selection only applies the filter.
+        if (scheme_->scheme().dataset() != ensdf_) {
+            scheme_->set_dataset(nullptr);
+            scheme_->scheme().set_filter(filter_);  // kept for the data set below
+            scheme_->set_dataset(ensdf_);
+        } else {
+            scheme_->set_filter(filter_);
+        }
         scheme_->show();
     }
     update();
@@ -182,8 +191,8 @@ bool CommonView::handles(int id) const {
     case cmd::ShowAllGammas:
     case cmd::LowerGammaLayer:
     case cmd::HigherGammaLayer:
-    case cmd::Legends:
-    case cmd::ParentNuclei:
+    case cmd::Legends: return scheme_ && ensdf_ != nullptr && scheme_->scheme().can_show_legend();
+    case cmd::ParentNuclei: return scheme_ && ensdf_ != nullptr && scheme_->scheme().can_show_parent();
     case cmd::LevelFontSize:
     case cmd::GammaFontSize:
     case cmd::DecayFontSize: return scheme_ && ensdf_ != nullptr;
