@@ -647,5 +647,23 @@ TEST(ShellWindow, SaveSizeAndResetReachTheLevelViewsColumns) {
     EXPECT_EQ(level->scheme().layout().col.x1, x1);
 }
 
+TEST(ShellWindow, EachFileOfTheCommandLineLeavesTheRecentList) {
+    TempDir data;
+    const std::string a = copy_sample(data, "a.ens"), b = copy_sample(data, "b.ens"), c = copy_sample(data, "c.ens");
+    Session s;
+    const Settings& set = s.core->settings();
+    set.set(key::NumberOfFiles, "3");
+    set.set(key::RecentFile[0], a);
+    set.set(key::RecentFile[1], b);
+    set.set(key::RecentFile[2], c);
+    s.core->set_command_line({a, b});
+    s.window->do_command_line();
+    settle();
+    ASSERT_EQ(s.views().size(), 2u);
+    std::vector<std::string> listed;
+    for (int i = 0; i < set.recent_count(); ++i) listed.push_back(set.get(key::RecentFile[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(listed, std::vector<std::string>{c});
+}
+
 }  // namespace
 }  // namespace kestrova::qttest

@@ -329,7 +329,12 @@ ViewBase* MainWindow::open_request(const OpenRequest& r) {
     if (r.template_index >= kTemplates.size()) return nullptr;
     if (core_.debug()) core_.log().print("TMyApp open \"%s\" template %zu\n", r.path.c_str(), r.template_index);
     auto doc = std::make_unique<Document>(r.path, r.template_index, sink_);
-    if (doc->kind() == DocumentKind::Level || !core_.current_file().empty()) core_.rm_current_file();
+    // The file this request opens leaves the recent list (several names of
+    // one command line each remove their own).
+    if (doc->kind() == DocumentKind::Level || !core_.current_file().empty()) {
+        core_.set_current_file(r.path);
+        core_.rm_current_file();
+    }
     Document* d = doc.get();
     docs_.push_back(std::move(doc));
     ViewBase* v = open_view(d, r.template_index);
