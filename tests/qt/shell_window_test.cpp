@@ -665,5 +665,23 @@ TEST(ShellWindow, EachFileOfTheCommandLineLeavesTheRecentList) {
     EXPECT_EQ(listed, std::vector<std::string>{c});
 }
 
+TEST(ShellWindow, TheEditorWritesBackTheFilesOwnBytes) {
+    TempDir data;
+    const std::string bytes = "T1/2=1.2 \xb5s at 90\xb0 \xb1 2\r\n\x93quoted\x94\r\n";
+    const std::string path = data / "old.txt";
+    write_file(path, bytes);
+    Session s;
+    s.window->open_by_name(path);
+    settle();
+    ASSERT_EQ(s.views().size(), 1u);
+    auto* editor = dynamic_cast<EditorView*>(s.view(0));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->editor()->toPlainText().startsWith(QString::fromUtf8("T1/2=1.2 \u00b5s at 90\u00b0 \u00b1 2\n")));
+    const std::string copy = data / "copy.txt";
+    s.presenter.files.push_back(ChosenFile{QString::fromStdString(copy), 0});
+    s.window->command(cmd::FileSaveAs);
+    EXPECT_EQ(read_file(copy), bytes);
+}
+
 }  // namespace
 }  // namespace kestrova::qttest

@@ -198,6 +198,31 @@ TEST(ShellNuclideWindow, FirstListedMass) {
     EXPECT_EQ(first_listed_mass(ensdf::Catalog(), 0), 1);
 }
 
+TEST(ShellEditor, FilesKeepTheirBytesThroughTheEditor) {
+    // 8-bit text and its line ends come back byte for byte; what the editor
+    // shows is the characters those bytes stand for.
+    struct Case {
+        std::string bytes;
+        std::string shown;
+        bool crlf;
+    };
+    const std::vector<Case> cases = {
+        {"E=1.2 \xb5s, 90\xb0 \xb1 3\r\nnext\r\n", "E=1.2 \u00b5s, 90\u00b0 \u00b1 3\nnext\n", true},
+        {"\x80 \x93q\x94 \x81\n\xff", "\u20ac \u201cq\u201d \u0081\n\u00ff", false},
+        {"a\nb\r\n", "a\nb\r\n", false},  // the first line end decides
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const EditorText t = editor_text_of_file(c.bytes);
+        EXPECT_EQ(t.utf8, c.shown);
+        EXPECT_EQ(t.crlf, c.crlf);
+        EXPECT_EQ(file_bytes_of_editor_text(t.utf8, t.crlf), c.bytes);
+    }
+    // Typed characters 8-bit text cannot hold become "?".
+    EXPECT_EQ(file_bytes_of_editor_text("\u03b3 \u00e9\n", true), "? \xe9\r\n");
+}
+
 TEST(ShellEditor, BugReportFileText) {
     EXPECT_EQ(bug_report_file_text("a\nb"), "a\r\nb\r\n");
     EXPECT_EQ(bug_report_file_text("a\r\n\nb\n"), "a\r\n\r\nb\r\n");
