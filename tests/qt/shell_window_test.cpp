@@ -300,7 +300,7 @@ TEST(ShellWindow, SecondStartWithoutNameOrWithGarbageOpensNothing) {
               QByteArray::fromStdString(sample_file()) + "\n",
           QByteArray("\x01\x02garbage\n99999999999\n", 22)}) {
         QLocalSocket sock;
-        sock.connectToServer(server.name());
+        sock.connectToServer(server.socket_path());
         ASSERT_TRUE(sock.waitForConnected(5000));
         sock.write(payload);
         sock.waitForBytesWritten(5000);
