@@ -267,4 +267,31 @@ std::string file_bytes_of_editor_text(std::string_view utf8, bool crlf) {
     return out;
 }
 
+int held_font_size(int size, int fallback) { return size >= 1 && size <= 28 ? size : fallback; }
+
+ScreenRect hold_to_screens(ScreenRect r, const std::vector<ScreenRect>& screens) {
+    if (screens.empty()) return r;
+    int max_w = 1, max_h = 1;
+    for (const ScreenRect& s : screens) {
+        max_w = std::max(max_w, s.width);
+        max_h = std::max(max_h, s.height);
+    }
+    r.width = std::clamp(r.width, 1, max_w);
+    r.height = std::clamp(r.height, 1, max_h);
+    // Shown when a good part of its top (the title bar) lies on a screen.
+    auto on = [&](const ScreenRect& s) {
+        const long left = std::max<long>(r.x, s.x), right = std::min<long>(static_cast<long>(r.x) + r.width,
+                                                                           static_cast<long>(s.x) + s.width);
+        return r.y >= s.y && r.y < static_cast<long>(s.y) + s.height - 20 && right - left >= std::min(r.width, 100);
+    };
+    for (const ScreenRect& s : screens)
+        if (on(s)) return r;
+    const ScreenRect& first = screens.front();
+    r.x = first.x;
+    r.y = first.y;
+    r.width = std::min(r.width, first.width);
+    r.height = std::min(r.height, first.height);
+    return r;
+}
+
 }  // namespace kestrova::shell

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -221,6 +222,31 @@ TEST(ShellEditor, FilesKeepTheirBytesThroughTheEditor) {
     }
     // Typed characters 8-bit text cannot hold become "?".
     EXPECT_EQ(file_bytes_of_editor_text("\u03b3 \u00e9\n", true), "? \xe9\r\n");
+}
+
+TEST(ShellSettingsNumbers, FontSizesAndTheMainWindowHeldToWhatCanBeUsed) {
+    for (const auto& [size, want] : std::vector<std::pair<int, int>>{
+             {1, 1}, {28, 28}, {0, 13}, {29, 13}, {-5, 13}, {INT_MAX, 13}, {INT_MIN, 13}}) {
+        EXPECT_EQ(held_font_size(size, 13), want) << size;
+    }
+    const std::vector<ScreenRect> two = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}};
+    struct Case {
+        ScreenRect saved, want;
+    };
+    const Case cases[] = {
+        {{10, 20, 300, 600}, {10, 20, 300, 600}},                              // as saved
+        {{2000, 10, 600, 800}, {2000, 10, 600, 800}},                          // on the second screen
+        {{0, 0, 2147483647, 2147483647}, {0, 0, 1920, 1050}},                  // no larger than a screen
+        {{5000, 5000, 300, 600}, {0, 0, 300, 600}},                            // off every screen
+        {{-2000000000, 100, 300, 600}, {0, 0, 300, 600}},                      // far to the left
+        {{100, -400, 300, 600}, {0, 0, 300, 600}},                             // title bar above the screen
+    };
+    for (const Case& c : cases) {
+        const ScreenRect got = hold_to_screens(c.saved, two);
+        EXPECT_EQ(got, c.want) << c.saved.x << "," << c.saved.y << " -> " << got.x << "," << got.y << " "
+                               << got.width << "x" << got.height;
+    }
+    EXPECT_EQ(hold_to_screens({1, 2, 3, 4}, {}), (ScreenRect{1, 2, 3, 4}));
 }
 
 TEST(ShellEditor, BugReportFileText) {

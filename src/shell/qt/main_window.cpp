@@ -270,7 +270,13 @@ std::vector<int> MainWindow::tool_bar_ids() const {
 
 void MainWindow::show_initial() {
     const Settings::MainWindow w = core_.settings().main_window();
-    normal_rect_ = QRect(w.x, w.y, std::max(w.width, 200), std::max(w.height, 150));
+    std::vector<ScreenRect> screens;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect a = s->availableGeometry();
+        screens.push_back({a.x(), a.y(), a.width(), a.height()});
+    }
+    const ScreenRect held = hold_to_screens({w.x, w.y, std::max(w.width, 200), std::max(w.height, 150)}, screens);
+    normal_rect_ = QRect(held.x, held.y, held.width, held.height);
     move(normal_rect_.topLeft());  // the frame's corner
     resize(normal_rect_.size());
     if (core_.start_maximized()) {

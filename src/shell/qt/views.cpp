@@ -18,8 +18,7 @@ namespace kestrova::shell::qt {
 namespace {
 
 int font_size(const Settings& s, const Key& k) {
-    const int v = s.get_int(k);
-    return v > 0 ? v : parse_int(k.fallback);
+    return held_font_size(s.get_int(k), parse_int(k.fallback));
 }
 
 std::string_view kind_caption(ViewKind k) {
