@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QLocalSocket>
 #include <QMdiArea>
@@ -681,6 +683,23 @@ TEST(ShellWindow, TheEditorWritesBackTheFilesOwnBytes) {
     s.presenter.files.push_back(ChosenFile{QString::fromStdString(copy), 0});
     s.window->command(cmd::FileSaveAs);
     EXPECT_EQ(read_file(copy), bytes);
+}
+
+TEST(ShellWindow, ADocumentGoesWithItsLastView) {
+    // A running event loop alone (no explicit deferred deletes): the closed view's
+    // document is released and its file is back in the recent list.
+    TempDir data;
+    const std::string a = copy_sample(data, "a.ens");
+    Session s;
+    s.window->open_by_name(a);
+    ASSERT_EQ(s.window->documents().size(), 1u);
+    QMdiSubWindow* frame = s.window->frame_of(s.view(0));
+    QEventLoop loop;
+    QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(s.window->documents().empty());
+    EXPECT_EQ(s.core->settings().get(key::RecentFile[0]), a);
 }
 
 }  // namespace

@@ -430,10 +430,14 @@ void MainWindow::view_activated(QMdiSubWindow* w) {
 void MainWindow::child_closing(ViewBase* view, bool maximized) {
     save_view_maximized(core_.settings(), view->kind(), maximized);
     if (closing_) return;
-    // The view goes when its frame is deleted; then its document may go too.
-    QTimer::singleShot(0, this, [this] {
-        remove_empty_documents();
-        update_actions();
+    // The view goes when its frame is deleted (later); its document goes
+    // as soon as that leaves it without views, not at the next close.
+    QObject::connect(view, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (closing_) return;
+            remove_empty_documents();
+            update_actions();
+        });
     });
 }
 
