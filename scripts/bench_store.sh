@@ -27,8 +27,8 @@ for run in first replacing "replacing --sync"; do
   tail -n 1 "$tmp/import.log"
   printf 'import (%s): %.2f s wall\n' "$run" "$(echo "$end - $start" | bc)"
 done
-printf 'tree: %s .enx files, %s\n' "$(find "$tmp/root/ensdf2" -name '*.enx' | wc -l)" \
-  "$(du -sh "$tmp/root/ensdf2" | cut -f1)"
+printf 'tree: %s .enx files, %s\n' "$(find "$tmp/root/ensdf2/" -name '*.enx' | wc -l)" \
+  "$(du -sh "$tmp/root/ensdf2/" | cut -f1)"
 
 # Cold-ish and warm timing of reading the whole tree with the store code.
 KESTROVA_STORE_ROOT="$tmp/root" "$bench" --benchmark_filter='^Store'

@@ -17,7 +17,7 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/xdg"
 chmod 700 "$work/xdg"
 cp "$home/kestrova.ini" "$work/home/"
-enx=$(find "$build/sample-db/ensdf2" -name '*.enx' | sort | head -n 1)
+enx=$(find "$build/sample-db/ensdf2/" -name '*.enx' | sort | head -n 1)
 platform=${QT_QPA_PLATFORM:-}
 [ -n "${DISPLAY:-}" ] || platform=offscreen
 

@@ -82,9 +82,19 @@ std::vector<std::string> expand(const std::vector<std::string>& paths) {
     for (const auto& p : paths) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) {
+            // The whole tree below it (an imported store keeps its files in
+            // range directories); hidden entries, such as an import's work
+            // directory, are not data.
             std::vector<std::string> files;
-            for (const auto& entry : fs::directory_iterator(p, ec))
-                if (entry.is_regular_file(ec)) files.push_back(entry.path().string());
+            for (auto it = fs::recursive_directory_iterator(p, fs::directory_options::skip_permission_denied, ec);
+                 !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
+                const std::string name = it->path().filename().string();
+                if (!name.empty() && name[0] == '.') {
+                    if (it->is_directory(ec)) it.disable_recursion_pending();
+                    continue;
+                }
+                if (it->is_regular_file(ec)) files.push_back(it->path().string());
+            }
             std::sort(files.begin(), files.end());
             out.insert(out.end(), files.begin(), files.end());
         } else {

@@ -44,5 +44,13 @@ int load_dataset(const std::string& file, std::size_t ds, const char* prefix, Lo
 // negative, noparity, norelative, nooffset); false with a message when an
 // item is not understood.
 bool parse_level_options(std::string_view options, ensdf::LevelDialogInput& in, std::string& error);
+// Writes `bytes` to a new file beside `path` and renames it over `path`, so
+// a failed write (a full disk, a file-size limit) leaves whatever was there.
+// Every write and the close are checked; on failure the new file
+// is removed, `error` says why and false is returned.
+bool write_file_beside(const std::string& path, std::string_view bytes, std::string& error);
+// Flushes and closes standard output; false (after saying so on standard
+// error) when anything written to it was lost.
+bool finish_stdout();
 
 }  // namespace kestrova::cli

@@ -3,8 +3,14 @@
 // .enx file per nuclide, and writes the catalog.
 //
 // The new tree and catalog are built in a directory of their own inside the
-// root and only then put in place by renames, so an import that fails or is
-// interrupted leaves the previous tree and catalog as they were.
+// root. ROOT/ensdf2 and ROOT/catalog.log are links through ROOT/.kestrova-store,
+// a link to the directory of the current import; one rename of that link puts
+// tree and catalog in place together, so an import that fails or is killed
+// at any moment leaves the previous tree and catalog as they were.
+//
+// By default the import merges into the store: a nuclide's file (or a mass
+// chain's) is replaced only by one of the same nuclide (chain), the others are
+// kept. --replace makes the store hold the sources' nuclides only.
 
 #include <algorithm>
 #include <array>
@@ -12,6 +18,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -41,6 +48,9 @@ using namespace kestrova::ensdf;
 
 constexpr const char* kPrefix = "kestrova-cli import: ";
 constexpr const char* kWorkPrefix = ".kestrova-import-";
+constexpr const char* kCurrentLink = ".kestrova-store";
+// A work directory without its owner file older than this is left over.
+constexpr auto kOwnerlessAge = std::chrono::minutes(10);
 constexpr int kExitRefused = 1;      // input that cannot be imported
 constexpr int kExitIo = 2;           // a file could not be read or written
 constexpr int kExitInterrupted = 130;
@@ -83,7 +93,8 @@ std::string errno_text(int e) { return std::strerror(e); }
 struct ImportOptions {
     std::vector<std::string> sources;
     std::string root;
-    bool sync = false;  // flush the new tree to the disk before it replaces the old one
+    bool sync = false;     // flush the new tree to the disk before it replaces the old one
+    bool replace = false;  // drop the nuclides the sources do not have
 };
 
 // ---------------------------------------------------------------------------
@@ -94,10 +105,26 @@ struct SourceList {
     std::vector<std::string> notes;
 };
 
-bool expand_sources(const std::vector<std::string>& args, SourceList& out, Failure& fail) {
+// Whether `p` is one of the store's own files: its catalog, or anything in
+// its tree or in an import's directory.
+bool own_file(const fs::path& root, const fs::path& p) {
+    std::error_code ec;
+    const fs::path file = fs::weakly_canonical(p, ec);
+    if (ec) return false;
+    const fs::path real_root = fs::weakly_canonical(root, ec);
+    if (ec) return false;
+    const fs::path rel = file.lexically_relative(real_root);
+    if (rel.empty() || *rel.begin() == "..") return false;
+    const std::string first = rel.begin()->string();
+    return first == "catalog.log" || first == "ensdf2" || first.rfind(kWorkPrefix, 0) == 0;
+}
+
+bool expand_sources(const std::vector<std::string>& args, const fs::path& root, SourceList& out, Failure& fail) {
     std::set<std::pair<dev_t, ino_t>> seen;
     auto add = [&](const fs::path& p, const struct stat& st) {
-        if (seen.insert({st.st_dev, st.st_ino}).second)
+        if (own_file(root, p))
+            out.notes.push_back(quoted(p) + " belongs to the store; not read");
+        else if (seen.insert({st.st_dev, st.st_ino}).second)
             out.files.push_back(p);
         else
             out.notes.push_back(quoted(p) + " is given more than once; read once");
@@ -136,6 +163,7 @@ bool expand_sources(const std::vector<std::string>& args, SourceList& out, Failu
                 fail = {kExitRefused, "source " + quoted(f) + " is not a regular file"};
                 return false;
             }
+            if (own_file(root, f)) continue;
             files.push_back(f);
         }
         if (ec) {
@@ -355,22 +383,82 @@ bool import_source(const fs::path& path, std::string& text, TreeBuilder& tree, T
 // ---------------------------------------------------------------------------
 // The root
 
-// Removes work directories of earlier imports whose process is gone.
+// The name of the directory .kestrova-store points at, or "".
+std::string current_generation(const fs::path& root) {
+    std::error_code ec;
+    const fs::path target = fs::read_symlink(root / kCurrentLink, ec);
+    return ec ? std::string() : target.filename().string();
+}
+
+// Removes work directories of earlier imports: those whose process is gone,
+// and those without an owner (killed before it was written) once they are
+// older than any import still starting. The directory of the current store
+// is kept.
 void remove_stale_work(const fs::path& root) {
+    const std::string current = current_generation(root);
+    const auto now = fs::file_time_type::clock::now();
     std::error_code ec;
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.rfind(kWorkPrefix, 0) != 0 || !it->is_directory()) continue;
-        std::FILE* f = std::fopen((it->path() / "owner").c_str(), "r");
-        if (!f) continue;
+        std::error_code dir_ec;
+        if (name.rfind(kWorkPrefix, 0) != 0 || name == current || !it->is_directory(dir_ec) ||
+            it->is_symlink(dir_ec))
+            continue;
         long pid = 0;
-        const bool have = std::fscanf(f, "%ld", &pid) == 1;
-        std::fclose(f);
-        if (!have || pid <= 0) continue;
-        if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        if (std::FILE* f = std::fopen((it->path() / "owner").c_str(), "r")) {
+            if (std::fscanf(f, "%ld", &pid) != 1) pid = 0;
+            std::fclose(f);
+        }
+        if (pid > 0) {
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+        } else {
+            const auto changed = fs::last_write_time(it->path(), dir_ec);
+            if (dir_ec || now - changed < kOwnerlessAge) continue;
+        }
         std::error_code rm;
         fs::remove_all(it->path(), rm);
     }
+}
+
+// Files of the current tree the sources do not replace are linked into the
+// new tree (a nuclide's file is replaced only by one of the same nuclide);
+// the nuclides of the files kept go to `kept`.
+bool merge_previous(const fs::path& old_tree, const fs::path& new_tree, std::set<int>& kept, long& files,
+                    Failure& fail) {
+    std::error_code ec;
+    if (!fs::is_directory(old_tree, ec)) return true;
+    const fs::path base = fs::canonical(old_tree, ec);
+    if (ec) return true;
+    for (fs::recursive_directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code fec;
+        if (!it->is_regular_file(fec)) continue;
+        const fs::path rel = it->path().lexically_relative(base);
+        const fs::path dst = new_tree / rel;
+        if (fs::exists(dst, fec)) continue;
+        fs::create_directories(dst.parent_path(), fec);
+        if (!fec) fs::create_hard_link(it->path(), dst, fec);
+        if (fec) {
+            fec.clear();
+            fs::copy_file(it->path(), dst, fec);
+        }
+        if (fec) {
+            fail = {kExitIo, "cannot keep " + quoted(it->path()) + ": " + fec.message()};
+            return false;
+        }
+        ++files;
+        // aLLL_HHH/AAASy.enx names nuclide A of element Sy.
+        const std::string name = rel.filename().string();
+        if (rel.begin()->string() != "chains" && name.size() > 7 && name.compare(name.size() - 4, 4, ".enx") == 0) {
+            const int A = std::atoi(name.substr(0, 3).c_str());
+            const int Z = element_z(name.substr(3, name.size() - 7), A);
+            if (A > 0 && Z >= 0) kept.insert(A * 1000 + Z);
+        }
+    }
+    if (ec) {
+        fail = {kExitIo, "cannot read " + quoted(old_tree) + ": " + ec.message()};
+        return false;
+    }
+    return true;
 }
 
 bool check_root(const fs::path& root, bool& exists, Failure& fail) {
@@ -386,7 +474,7 @@ bool check_root(const fs::path& root, bool& exists, Failure& fail) {
         return false;
     }
     if (!exists) return true;
-    if (::lstat((root / "ensdf2").c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
+    if (::stat((root / "ensdf2").c_str(), &st) == 0 && !S_ISDIR(st.st_mode)) {
         fail = {kExitRefused, quoted(root / "ensdf2") + " is not a directory"};
         return false;
     }
@@ -397,30 +485,74 @@ bool check_root(const fs::path& root, bool& exists, Failure& fail) {
     return true;
 }
 
-// Puts the new tree in place of the old one: exchanged in one step where
-// the file system can, else by two renames.
-bool swap_tree(const fs::path& fresh, const fs::path& target, const fs::path& parking, Failure& fail) {
+// Makes ROOT/`name` the link .kestrova-store/`name`. A directory or file of
+// an older store is replaced (a directory exchanged in one step where the
+// file system can).
+bool link_entry(const fs::path& root, const std::string& name, Failure& fail) {
+    const fs::path entry = root / name;
+    const std::string want = std::string(kCurrentLink) + "/" + name;
     struct stat st {};
-    if (::lstat(target.c_str(), &st) != 0) {
-        if (std::rename(fresh.c_str(), target.c_str()) == 0) return true;
-        fail = {kExitIo, "cannot rename " + quoted(fresh) + " to " + quoted(target) + ": " + errno_text(errno)};
+    const bool present = ::lstat(entry.c_str(), &st) == 0;
+    std::error_code ec;
+    if (present && S_ISLNK(st.st_mode) && fs::read_symlink(entry, ec).string() == want) return true;
+    const fs::path fresh = root / (std::string(kCurrentLink) + ".new");
+    ::unlink(fresh.c_str());
+    if (::symlink(want.c_str(), fresh.c_str()) != 0) {
+        fail = {kExitIo, "cannot create " + quoted(fresh) + ": " + errno_text(errno)};
         return false;
     }
-    if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
-        fail = {kExitIo, "cannot put " + quoted(fresh) + " in place of " + quoted(target) + ": " + errno_text(errno)};
-        return false;
+    if (present && S_ISDIR(st.st_mode)) {
+        if (::renameat2(AT_FDCWD, fresh.c_str(), AT_FDCWD, entry.c_str(), RENAME_EXCHANGE) == 0) {
+            fs::remove_all(fresh, ec);
+            return true;
+        }
+        // Moved aside under a work directory's name, so a kill here leaves
+        // it to be reclaimed.
+        const fs::path aside = root / (std::string(kWorkPrefix) + "previous-" + std::to_string(::getpid()));
+        if (std::rename(entry.c_str(), aside.c_str()) != 0) {
+            fail = {kExitIo, "cannot move " + quoted(entry) + " aside: " + errno_text(errno)};
+            ::unlink(fresh.c_str());
+            return false;
+        }
+        if (std::rename(fresh.c_str(), entry.c_str()) != 0) {
+            const int e = errno;
+            std::rename(aside.c_str(), entry.c_str());
+            ::unlink(fresh.c_str());
+            fail = {kExitIo, "cannot rename " + quoted(fresh) + " to " + quoted(entry) + ": " + errno_text(e)};
+            return false;
+        }
+        fs::remove_all(aside, ec);
+        return true;
     }
-    if (std::rename(target.c_str(), parking.c_str()) != 0) {
-        fail = {kExitIo, "cannot move " + quoted(target) + " aside: " + errno_text(errno)};
-        return false;
-    }
-    if (std::rename(fresh.c_str(), target.c_str()) != 0) {
+    if (std::rename(fresh.c_str(), entry.c_str()) != 0) {
         const int e = errno;
-        std::rename(parking.c_str(), target.c_str());
-        fail = {kExitIo, "cannot rename " + quoted(fresh) + " to " + quoted(target) + ": " + errno_text(e)};
+        ::unlink(fresh.c_str());
+        fail = {kExitIo, "cannot rename " + quoted(fresh) + " to " + quoted(entry) + ": " + errno_text(e)};
         return false;
     }
+    return true;
+}
+
+// Puts the tree and catalog of `work` in place together: one rename of the
+// link .kestrova-store. The previous import's directory is then removed.
+bool publish(const fs::path& root, const fs::path& work, Failure& fail) {
+    const std::string previous = current_generation(root);
+    const fs::path fresh = root / (std::string(kCurrentLink) + ".new");
+    ::unlink(fresh.c_str());
+    if (::symlink(work.filename().c_str(), fresh.c_str()) != 0) {
+        fail = {kExitIo, "cannot create " + quoted(fresh) + ": " + errno_text(errno)};
+        return false;
+    }
+    if (std::rename(fresh.c_str(), (root / kCurrentLink).c_str()) != 0) {
+        const int e = errno;
+        ::unlink(fresh.c_str());
+        fail = {kExitIo, "cannot put the new store in place: " + errno_text(e)};
+        return false;
+    }
+    if (!link_entry(root, "ensdf2", fail) || !link_entry(root, "catalog.log", fail)) return false;
+    std::error_code ec;
+    if (!previous.empty() && previous != work.filename().string() && previous.rfind(kWorkPrefix, 0) == 0)
+        fs::remove_all(root / previous, ec);
     return true;
 }
 
@@ -456,7 +588,8 @@ int run_import(const ImportOptions& options) {
     bool root_exists = false;
     if (!check_root(root, root_exists, fail)) return refuse(fail);
     SourceList sources;
-    if (!expand_sources(options.sources, sources, fail)) return refuse(fail);
+    if (!expand_sources(options.sources, root, sources, fail)) return refuse(fail);
+    if (sources.files.empty()) return refuse({kExitRefused, "no source is left to read"});
 
     if (!root_exists && ::mkdir(root.c_str(), 0755) != 0)
         return refuse({kExitIo, "cannot create " + quoted(root) + ": " + errno_text(errno)});
@@ -500,12 +633,20 @@ int run_import(const ImportOptions& options) {
     }
     progress.done();
     if (totals.nuclides.empty()) return abandon({kExitRefused, "the sources hold no data set of a nuclide"});
+    std::set<int> kept;
+    long kept_files = 0;
+    if (!options.replace && !merge_previous(root / "ensdf2", work / "ensdf2", kept, kept_files, fail))
+        return abandon(fail);
+    if (kept_files > 0)
+        notes.push_back("kept " + std::to_string(kept_files) + " files of the store that the sources do not replace");
+    std::map<int, int> catalogued = totals.nuclides;
+    for (int key : kept) catalogued.emplace(key, 0);
 
     // The catalog of database 0; databases 1 and 2 have records without
     // elements.
     CatalogWriter catalog;
     long above = 0, crowded = 0;
-    for (const auto& [key, n] : totals.nuclides) {
+    for (const auto& [key, n] : catalogued) {
         const int A = key / 1000, Z = key % 1000;
         if (A > kCatalogMassNumbers)
             ++above;
@@ -514,7 +655,7 @@ int run_import(const ImportOptions& options) {
     }
     if (!write_whole_file(work / "catalog.log", catalog.bytes(), fail)) return abandon(fail);
 
-    // Everything is written. The renames below keep the previous tree until
+    // Everything is written. The rename below keeps the previous tree until
     // the new one is complete; --sync also makes the new one durable first
     // (it flushes the whole file system, so its time depends on what else
     // is being written).
@@ -528,17 +669,12 @@ int run_import(const ImportOptions& options) {
         }
         ::close(fd);
     }
-    if (!swap_tree(work / "ensdf2", root / "ensdf2", work / "ensdf2.old", fail)) return abandon(fail);
-    if (std::rename((work / "catalog.log").c_str(), (root / "catalog.log").c_str()) != 0) {
-        // The new tree is in place already; the old catalog stays.
-        std::fprintf(stderr, "%scannot put the catalog in place: %s; %s keeps the previous catalog\n", kPrefix,
-                     errno_text(errno).c_str(), quoted(root / "catalog.log").c_str());
-        std::error_code ec;
-        fs::remove_all(work, ec);
-        return kExitIo;
+    if (!publish(root, work, fail)) {
+        // The store may already show the new tree (the links of an older
+        // store could not all be replaced); the work directory stays.
+        std::fprintf(stderr, "%s%s\n", kPrefix, fail.text.c_str());
+        return fail.status;
     }
-    std::error_code ec;
-    fs::remove_all(work, ec);  // the previous tree
 
     for (const auto& n : notes) std::fprintf(stderr, "%snote: %s\n", kPrefix, n.c_str());
     if (above > 0)
@@ -568,6 +704,9 @@ Command add_import_command(CLI::App& app) {
     sub->add_option("SOURCE", options->sources, "ENSDF files, or directories whose files are read")->required();
     sub->add_option("--to", options->root, "root directory of the store")->required();
     sub->add_flag("--sync", options->sync, "flush the new tree to the disk before it replaces the old one");
+    sub->add_flag("--replace", options->replace,
+                  "the store holds only the sources' nuclides (by default their files replace those of the "
+                  "same nuclide and the others are kept)");
     return {sub, [options] { return run_import(*options); }};
 }
 

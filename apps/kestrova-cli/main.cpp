@@ -11,6 +11,7 @@
 #include "common/diagnostics.hpp"
 #include "dump_json.hpp"
 #include "ensdf/dataset_index.hpp"
+#include "shell/messages.hpp"
 
 using namespace kestrova;
 
@@ -26,11 +27,15 @@ bool load(const std::string& path, std::string& text, std::vector<ensdf::DS>& in
     return true;
 }
 
+int run_builtin(const CLI::App* datasets, const CLI::App* dump, const CLI::App* check, const std::string& file,
+                std::size_t ds_index, const cli::CheckOptions& check_options);
+
 }  // namespace
 
 int main(int argc, char** argv) {
     CLI::App app{"Kestrova batch tool: read ENSDF files and report"};
     app.require_subcommand(1);
+    app.set_version_flag("--version", "kestrova-cli " + std::string(shell::kVersionText));
 
     std::string file;
     auto* datasets = app.add_subcommand("datasets", "List the data sets of an ENSDF or .enx file as JSON");
@@ -43,18 +48,34 @@ int main(int argc, char** argv) {
 
     cli::CheckOptions check_options;
     auto* check = app.add_subcommand("check", "Read every data set of files and directories and report");
-    check->add_option("PATH", check_options.paths, "files, or directories whose regular files are read")->required();
+    check->add_option("PATH", check_options.paths, "files, or directories whose files are read, with every directory below")->required();
     check->add_flag("--json", check_options.json, "print one JSON object");
     check->add_option("--jobs", check_options.jobs, "threads (default: every core)");
 
     const cli::Command extra[] = {cli::add_select_command(app), cli::add_import_command(app),
                                   cli::add_scheme_command(app), cli::add_print_command(app), cli::add_table_command(app), cli::add_bandplot_command(app)};
 
-    CLI11_PARSE(app, argc, argv);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        // Help and version exit 0; every option error exits 1.
+        return app.exit(e) == 0 ? 0 : cli::kExitBadInput;
+    }
 
-    for (const auto& c : extra)
-        if (c.app && *c.app && c.run) return c.run();
+    int rc = [&] {
+        for (const auto& c : extra)
+            if (c.app && *c.app && c.run) return c.run();
+        return run_builtin(datasets, dump, check, file, ds_index, check_options);
+    }();
+    // Output lost to a full disk or a closed pipe is a failure, not a success.
+    if (!cli::finish_stdout() && rc == 0) rc = cli::kExitIo;
+    return rc;
+}
 
+namespace {
+
+int run_builtin(const CLI::App* datasets, const CLI::App* dump, const CLI::App* check, const std::string& file,
+                std::size_t ds_index, const cli::CheckOptions& check_options) {
     if (*datasets) {
         std::string text;
         std::vector<ensdf::DS> index;
@@ -71,3 +92,5 @@ int main(int argc, char** argv) {
     if (*check) return cli::run_check(check_options);
     return 0;
 }
+
+}  // namespace

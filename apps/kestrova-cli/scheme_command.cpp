@@ -25,6 +25,7 @@
 
 #ifdef KESTROVA_CLI_WITH_QT
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
@@ -49,6 +50,8 @@ using namespace kestrova::ensdf;
 constexpr const char* kPrefix = "kestrova-cli scheme: ";
 // Room above the scheme for the parent box (150 rows and a gap).
 constexpr int kParentRoom = 160;
+// The tallest picture the scale is fitted to when labels crowd.
+constexpr int kMaxFittedHeight = 2000000;
 
 
 struct SchemeOptions {
@@ -155,6 +158,17 @@ int run_scheme(const SchemeOptions& o) {
     scheme.set_client_size(900, o.height);
     scheme.prepare(measure);
     const auto& L = scheme.layout();
+    // Where crowded labels made the picture much taller than the height the
+    // scale was fitted to, the scale is fitted again to the taller picture:
+    // otherwise each level's line runs from its label far down to its energy,
+    // and the picture draws lines across its whole height for every level.
+    for (int round = 0; round < 4 && !no_data && L.content_height > o.height * 5 / 4 &&
+                        L.content_height > scheme.client_height() * 21 / 20;
+         ++round) {
+        scheme.set_client_size(900, std::min(L.content_height, kMaxFittedHeight));
+        scheme.auto_scale();
+        scheme.prepare(measure);
+    }
     const int room = scheme.parent_shown() ? kParentRoom : 0;
     const int width = no_data ? 420 : std::max(L.content_width(), 200);
     const int height = no_data ? 40 : std::max(o.height, L.content_height + 1) + room;
@@ -162,7 +176,11 @@ int run_scheme(const SchemeOptions& o) {
     scheme.prepare(measure);
     probe_painter.end();
 
-    const QString out = QString::fromStdString(o.out);
+    // The picture is made in memory and written beside the output, then
+    // renamed into place: a full disk never leaves a cut or empty file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     bool ok = false;
     switch (format) {
         case Format::Png: {
@@ -176,12 +194,12 @@ int run_scheme(const SchemeOptions& o) {
                 QPainter painter(&image);
                 draw(scheme, painter, width, height);
             }
-            ok = image.save(out, "PNG");
+            ok = image.save(&buffer, "PNG");
             break;
         }
         case Format::Svg: {
             QSvgGenerator svg;
-            svg.setFileName(out);
+            svg.setOutputDevice(&buffer);
             svg.setSize(QSize(width, height));
             svg.setViewBox(QRect(0, 0, width, height));
             svg.setResolution(96);
@@ -194,7 +212,7 @@ int run_scheme(const SchemeOptions& o) {
             break;
         }
         case Format::Pdf: {
-            QPdfWriter pdf(out);
+            QPdfWriter pdf(&buffer);
             pdf.setResolution(96);
             pdf.setTitle(QString::fromStdString(scheme.title()));
             const QPageSize size(QSizeF(width * 72.0 / 96.0, height * 72.0 / 96.0), QPageSize::Point,
@@ -209,8 +227,15 @@ int run_scheme(const SchemeOptions& o) {
         }
         case Format::Unknown: break;
     }
-    if (!ok) {
-        std::fprintf(stderr, "%s%s could not be written\n", kPrefix, o.out.c_str());
+    buffer.close();
+    if (!ok || bytes.isEmpty()) {
+        std::fprintf(stderr, "%s%s could not be drawn\n", kPrefix, o.out.c_str());
+        return kExitIo;
+    }
+    std::string error;
+    if (!write_file_beside(o.out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+                           error)) {
+        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
         return kExitIo;
     }
     return 0;

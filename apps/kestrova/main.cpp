@@ -15,7 +15,8 @@
 
 #include "shell/app_core.hpp"
 #include "shell/handover.hpp"
-#include "common/paths.hpp"
+include "common/paths.hpp"
+#include "shell/messages.hpp"
 #include "shell/qt/instance_server.hpp"
 #include "shell/qt/last_resort.hpp"
 #include "shell/qt/main_window.hpp"
@@ -40,6 +41,12 @@ bool save_screenshot(MainWindow& w, const std::string& path) {
 int main(int argc, char** argv) {
     QElapsedTimer since_start;
     since_start.start();
+    // Answered before any window system is needed.
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
+        if (std::string(argv[i]) == "--version") {
+            std::printf("kestrova %s\n", std::string(kVersionText).c_str());
+            return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+        }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestrova");
 

@@ -3,6 +3,7 @@
 // message box: it hands a caption and a text to a sink, which the window
 // program shows as a message box, the command line prints, and tests collect.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
                 long line = 0) {
         report(Diagnostic{std::move(caption), std::move(text), severity, line});
     }
+    // A message kept for the record only (the window program's debug log);
+    // nothing is shown. Dropped by default.
+    virtual void record(const Diagnostic&) {}
 };
 
 // Drops everything.
@@ -40,6 +44,34 @@ public:
     using DiagnosticSink::report;
     void report(const Diagnostic& d) override { items.push_back(d); }
     std::vector<Diagnostic> items;
+};
+
+// Gathers the messages of one piece of work (reading one data set) and
+// hands them on once, when it ends: a lone message as it came; several as
+// one message giving their count and the first few, the others only for the
+// record. A damaged file thus gives one message per data set, not one per
+// record.
+class MessageDigest final : public DiagnosticSink {
+public:
+    using DiagnosticSink::report;
+    static constexpr std::size_t kShown = 5;
+    // `subject` names the work in the summary ("data set \"ADOPTED LEVELS\"").
+    MessageDigest(DiagnosticSink& target, std::string subject) : target_(target), subject_(std::move(subject)) {}
+    ~MessageDigest() override { finish(); }
+    MessageDigest(const MessageDigest&) = delete;
+    MessageDigest& operator=(const MessageDigest&) = delete;
+
+    void report(const Diagnostic& d) override;
+    void record(const Diagnostic& d) override { target_.record(d); }
+    // Hands on what was gathered; called by the destructor too.
+    void finish();
+    std::size_t count() const { return count_; }
+
+private:
+    DiagnosticSink& target_;
+    std::string subject_;
+    std::vector<Diagnostic> first_;
+    std::size_t count_ = 0;
 };
 
 // The sink used when a caller passes none.

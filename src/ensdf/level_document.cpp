@@ -46,7 +46,10 @@ Ensdf* LevelDocument::parsed(int iDS) const { return valid(iDS) ? ds_[static_cas
 Ensdf* LevelDocument::Parse(int iDS) {
     if (valid(iDS)) {
         DS& d = ds_[static_cast<std::size_t>(iDS)];
-        if (!d.ensdf && open_) d.ensdf = parse_dataset(text_, ds_, static_cast<std::size_t>(iDS), false, sink_);
+        if (!d.ensdf && open_) {
+            MessageDigest digest(*sink_, "data set \"" + d.dsid + "\"");
+            d.ensdf = parse_dataset(text_, ds_, static_cast<std::size_t>(iDS), false, &digest);
+        }
         if (d.ensdf) return d.ensdf.get();
     }
     sink_->report("TCommonView::UpdateDS", "ERROR: ensdf=0");

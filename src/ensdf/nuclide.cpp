@@ -67,8 +67,10 @@ int Nuclide::UpdateDS(NuclideDataSets& data, int iDS) const {
     }
     if (iDS >= 0 && iDS < data.nDS()) {
         DS& d = data.ds_[static_cast<std::size_t>(iDS)];
-        if (!d.ensdf)
-            d.ensdf = parse_dataset(data.text_, data.ds_, static_cast<std::size_t>(iDS), true, &data.sink());
+        if (!d.ensdf) {
+            MessageDigest digest(data.sink(), "data set \"" + d.dsid + "\"");
+            d.ensdf = parse_dataset(data.text_, data.ds_, static_cast<std::size_t>(iDS), true, &digest);
+        }
         if (d.ensdf) {
             data.current_ = d.ensdf.get();
             data.current_index_ = iDS;

@@ -277,6 +277,12 @@ NuclideChoice choose_nuclide(int A, int Z, int kind, bool use_server, Store& sto
         return out;
     }
     if (kind < 0 || kind >= kCatalogKinds) return out;
+    // A nuclide no file can be named for (no element Z, or A out of range)
+    // is said, not silently ignored.
+    if (relative_path(kind, A, Z).empty()) {
+        sink.report("TNucList:CmOK", format("There is no nuclide with A=%d and Z=%d.", A, Z), Severity::Warning);
+        return out;
+    }
     if (use_server) {
         out.path = remote_path(kind, A, Z);
         if (!out.path.empty()) out.action = NuclideChoice::Action::Remote;

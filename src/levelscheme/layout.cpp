@@ -463,8 +463,9 @@ void SchemeLayout::reset_ix() {
     }
     if (acc > 0) close(first, n, acc);
     // The layer shown stays the user's choice (none, all, or one), held to
-    // the layers there are.
-    iLayer = std::min(iLayer, nLayer);
+    // the layers there are; with no layers a chosen layer is kept (nothing
+    // is drawn), so it is not mistaken for "none" once gammas are back.
+    if (nLayer > 0) iLayer = std::min(iLayer, nLayer);
 }
 
 // ---------------------------------------------------------------------------
@@ -476,7 +477,7 @@ int SchemeLayout::band_column(char c) const {
     return -1;
 }
 
-void SchemeLayout::build_bands(gfx::Canvas& canvas) {
+void SchemeLayout::build_bands(gfx::Canvas& canvas, bool reorder) {
     bands.clear();
     gdata.clear();
     nband = 0;
@@ -524,7 +525,7 @@ void SchemeLayout::build_bands(gfx::Canvas& canvas) {
     bands.push_back(std::move(extra));
 
     // Strongly connected bands side by side.
-    if (nband >= 3) {
+    if (nband >= 3 && reorder) {
         BandMatrix s(static_cast<std::size_t>(nband), std::vector<int>(static_cast<std::size_t>(nband), 0));
         for (int i = 0; i < nband; ++i)
             for (const int lv : bands[static_cast<std::size_t>(i)].levels) {

@@ -202,7 +202,9 @@ public:
     // Band mode: builds the columns for `selbands` (reordering them when
     // there are three or more, which rewrites `selbands`), their positions
     // and x8. Labels are measured on `canvas`.
-    void build_bands(gfx::Canvas& canvas);
+    // `reorder`: run the automatic order on the columns (a new selection);
+    // otherwise the columns keep the order of selbands (a font change).
+    void build_bands(gfx::Canvas& canvas, bool reorder = true);
     // The column of band character c (first one), or -1.
     int band_column(char c) const;
     // The lanes each level of column k needs, and x2_3.

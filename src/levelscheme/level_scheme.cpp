@@ -122,8 +122,8 @@ bool LevelScheme::prepare(gfx::Canvas& canvas) {
     if (layout_.fonts.level != drawn_fonts_.level) {
         layout_.set_fonts(layout_.fonts);
         if (layout_.band_mode) {
-            layout_.build_bands(canvas);  // label widths and titles change
-            filter_.selbands = layout_.selbands;
+            // Label widths and titles change; the columns keep their order.
+            layout_.build_bands(canvas, false);
         }
         relayout_now = true;
     }
@@ -171,8 +171,13 @@ gfx::Point LevelScheme::to_document(gfx::Point window) const {
 // ---------------------------------------------------------------------------
 // Commands.
 
-void LevelScheme::increase_scale() { layout_.scale *= 1.5f; }
-void LevelScheme::decrease_scale() { layout_.scale *= 2.0f / 3.0f; }
+// Zooming holds the scale between these: the scale dialog's entry (scale
+// x 100) and every height in rows stay well inside an int.
+constexpr float kMinScale = 1e-4f;
+constexpr float kMaxScale = 100.0f;
+
+void LevelScheme::increase_scale() { layout_.scale = std::min(layout_.scale * 1.5f, kMaxScale); }
+void LevelScheme::decrease_scale() { layout_.scale = std::max(layout_.scale * (2.0f / 3.0f), kMinScale); }
 
 void LevelScheme::auto_scale() {
     layout_.h = client_h_;

@@ -234,7 +234,15 @@ void Painter::gammas() {
     const int ng = L_.nGamma();
     if (n == 0 || ng == 0) return;
     const SchemeColours& k = o_.colours;
-    const double top = top_ - kGammaAbove, bottom = bottom_ + kGammaBelow;
+    const double top = top_ - kGammaAbove;
+    auto drawn_gamma = [&](int g) { return gamma_counts(gflag(g)) && L_.ix[static_cast<std::size_t>(g)] != 0; };
+    // A label rises at 45 degrees from its gamma's start: a gamma starting
+    // below the strip still draws into it as far as its longest label reaches.
+    double rise = 0;
+    for (int g = 0; g < ng; ++g)
+        if (drawn_gamma(g)) rise = std::max(rise, widths_.width(ds().gammas()[static_cast<std::size_t>(g)].E, gamma_font_));
+    rise = (rise + gamma_font_.pixel_height) * 0.7072 + 4;
+    const double bottom = bottom_ + std::max<double>(kGammaBelow, rise);
     auto state_colour = [&](int s) {
         return s == 1 ? k.gamma : s == 2 ? k.level_selected : kGammaState3Colour;
     };

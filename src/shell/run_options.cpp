@@ -28,6 +28,10 @@ RunOptions parse_run_options(const std::vector<std::string>& args) {
             names_only = true;
             continue;
         }
+        if (a == "--version") {
+            o.version = true;
+            continue;
+        }
         if (a == "--report-startup") {
             o.report_startup = true;
             continue;

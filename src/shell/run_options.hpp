@@ -8,6 +8,7 @@
 //                       just before quitting (with --quit-after-ms)
 //   --command ID        run command ID after the command line's files are open
 //                       (repeatable, in order)
+//   --version           print the program's version and exit
 //   --                  everything after it is a file name
 //
 // Anything else is a file name; an option with a missing or bad value is an
@@ -23,6 +24,7 @@ struct RunOptions {
     std::vector<std::string> names;
     std::optional<int> quit_after_ms;
     bool report_startup = false;
+    bool version = false;
     std::string screenshot;
     std::vector<int> commands;
     std::string error;  // set when the arguments cannot be used

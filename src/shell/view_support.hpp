@@ -84,6 +84,31 @@ int first_listed_mass(const ensdf::Catalog& catalog, int kind);
 // "\r\n".
 std::string bug_report_file_text(std::string_view editor_text);
 
+// A font size from the settings file held to what its dialog takes (1 to
+// 28); anything else gives `fallback`.
+int held_font_size(int size, int fallback);
+
+// The main window's rectangle from the settings file held to the screens
+// there are (their available rectangles): no larger than the largest, and
+// moved onto the first one when it would not show on any (a position far
+// off, a monitor unplugged since).
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(const ScreenRect&, const ScreenRect&) = default;
+};
+ScreenRect hold_to_screens(ScreenRect r, const std::vector<ScreenRect>& screens);
+
+// Files the editor opens are 8-bit text (Windows-1252) with their own line
+// ends. The editor shows them as UTF-8 with line feeds and writes back the
+// same bytes: each character in its 8-bit code (one it cannot hold as "?"),
+// each line end as the file had it ("\r\n" when its first line ended so).
+struct EditorText {
+    std::string utf8;        // the text with "\n" line ends
+    bool crlf = false;       // the file's lines end in "\r\n"
+};
+EditorText editor_text_of_file(std::string_view bytes);
+std::string file_bytes_of_editor_text(std::string_view utf8, bool crlf);
+
 // The keynumber list window of command 16: its height (one text line per
 // keynumber plus one, at most 400 pixels).
 int keynumber_window_height(int keynumbers, int line_height);

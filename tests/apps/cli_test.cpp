@@ -112,3 +112,40 @@ TEST_F(CliTest, CheckExitStatus) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("checked 2 files, 1 data sets, 1 levels"), std::string::npos) << r.out;
 }
+
+TEST_F(CliTest, CheckReadsDirectoriesWithEveryDirectoryBelow) {
+    // An imported store keeps its files in range directories; hidden work
+    // directories are not data.
+    const std::string ni = lines({card({{1, " 60NI"}, {10, "ADOPTED LEVELS"}}), card({{1, " 60NI"}, {8, "L"}, {10, "0"}})});
+    fs::create_directories(dir_ / "ensdf2" / "a060_069");
+    fs::create_directories(dir_ / "ensdf2" / ".kestrova-import-x");
+    write("ensdf2/a060_069/060Ni.enx", ni);
+    write("ensdf2/.kestrova-import-x/060Ni.enx", ni);
+    write("top.ens", ni);
+    const CliRun r = run_cli("check " + dir_.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("checked 2 files, 2 data sets, 2 levels"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, VersionAndOptionErrors) {
+    const CliRun v = run_cli("--version");
+    EXPECT_EQ(v.status, 0) << v.out;
+    EXPECT_EQ(v.out.rfind("kestrova-cli 2.", 0), 0u) << v.out;
+    EXPECT_EQ(run_cli("--help").status, 0);
+    // Every option error exits 1, as the help says.
+    for (const std::string& args : std::vector<std::string>{"", "frobnicate", "dump", "dump " + kSample + " --ds x", "check --jobs",
+                                   "datasets " + kSample + " --what", "select " + kSample + " --ds"}) {
+        EXPECT_EQ(run_cli(args).status, 1) << args;
+    }
+}
+
+TEST_F(CliTest, OutputLostToAFullDiskIsAFailure) {
+    // Each command that prints to standard output exits non-zero when it
+    // cannot be written, and says so.
+    for (const std::string& args : std::vector<std::string>{"datasets " + kSample, "dump " + kSample, "check --json " + kSample,
+                                   "check " + kSample, "select " + kSample + " --yrast"}) {
+        const CliRun r = kestrova::test::run_command(std::string(KESTROVA_CLI) + " " + args + " 2>&1 >/dev/full");
+        EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
+        EXPECT_NE(r.out.find("could not be written"), std::string::npos) << args << "\n" << r.out;
+    }
+}

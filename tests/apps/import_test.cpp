@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,8 +132,20 @@ protected:
     static std::map<std::string, std::string> store_files(const fs::path& root) {
         std::map<std::string, std::string> out;
         for (const auto& e : fs::recursive_directory_iterator(root / "ensdf2"))
-            if (e.is_regular_file()) out[fs::relative(e.path(), root).string()] = read(e.path());
+            if (e.is_regular_file()) out[e.path().lexically_relative(root).string()] = read(e.path());
         return out;
+    }
+    // The entries of the root but the link to the current store and the
+    // directory it points at.
+    static std::set<std::string> top_entries(const fs::path& root) {
+        std::error_code ec;
+        const std::string current = fs::read_symlink(root / ".kestrova-store", ec).filename().string();
+        std::set<std::string> top;
+        for (const auto& e : fs::directory_iterator(root)) {
+            const std::string name = e.path().filename().string();
+            if (name != ".kestrova-store" && name != current) top.insert(name);
+        }
+        return top;
     }
     // The nuclides catalog.log lists, as (kind, A, Z).
     static std::set<std::tuple<int, int, int>> catalogued(const fs::path& root) {
@@ -234,9 +247,7 @@ TEST_F(ImportTest, EachNuclideFileHoldsItsDataSetsByteForByte) {
                                     {0, 1, 0}, {0, 60, 27}, {0, 60, 28}, {0, 61, 29}, {0, 270, 110}}));
     EXPECT_EQ(fs::file_size(root / "catalog.log"), 3u * 272u * 60u);
     // Nothing else in the root.
-    std::set<std::string> top;
-    for (const auto& e : fs::directory_iterator(root)) top.insert(e.path().filename().string());
-    EXPECT_EQ(top, (std::set<std::string>{"catalog.log", "ensdf2"}));
+    EXPECT_EQ(top_entries(root), (std::set<std::string>{"catalog.log", "ensdf2"}));
 
     // The scan finds every data set again.
     LevelDocument co;
@@ -274,7 +285,7 @@ TEST_F(ImportTest, SecondImportReplacesTheTreeAndTouchesNothingElse) {
     const Snapshot before = snapshot(root);
 
     const std::string cu = lines({id(" 61CU", "61ZN EC DECAY"), level(" 61CU", "0.0"), ""});
-    const CliRun r = run_cli("import " + q(write("src2/061Cu.ens", cu)) + " --to " + q(root) + " --sync");
+    const CliRun r = run_cli("import " + q(write("src2/061Cu.ens", cu)) + " --to " + q(root) + " --sync --replace");
     ASSERT_EQ(r.status, 0) << r.out;
 
     EXPECT_EQ(store_files(root), (std::map<std::string, std::string>{{"ensdf2/a061_080/061Cu.enx", cu}}));
@@ -283,9 +294,76 @@ TEST_F(ImportTest, SecondImportReplacesTheTreeAndTouchesNothingElse) {
     for (const char* kept : {"notes.txt", "pensdf2/p041_060/p060Co.enx", ".kestrova-import-running/owner"})
         EXPECT_EQ(after[kept], before.at(kept)) << kept;
     EXPECT_EQ(after.count(".kestrova-import-gone/"), 0u);
-    std::set<std::string> top;
-    for (const auto& e : fs::directory_iterator(root)) top.insert(e.path().filename().string());
-    EXPECT_EQ(top, (std::set<std::string>{"catalog.log", "ensdf2", "notes.txt", "pensdf2", ".kestrova-import-running"}));
+    EXPECT_EQ(top_entries(root),
+              (std::set<std::string>{"catalog.log", "ensdf2", "notes.txt", "pensdf2", ".kestrova-import-running"}));
+}
+
+TEST_F(ImportTest, MergesIntoTheStoreByDefault) {
+    const Fixture f;
+    const fs::path root = dir_ / "store";
+    ASSERT_EQ(run_cli("import " + q(write("src/chains.ens", f.source1())) + " --to " + q(root)).status, 0);
+    auto want = f.tree();
+    want.erase("ensdf2/a001_020/001n.enx");
+    want["ensdf2/a041_060/060Co.enx"] = f.co1 + f.co2;
+    // One nuclide's file replaces that nuclide's only; the others stay, and
+    // the catalog lists them all.
+    const std::string co = lines({id(" 60CO", "60FE B- DECAY (2.62E+6 Y)"), level(" 60CO", "58.6"), ""});
+    const std::string fe = lines({id(" 60FE", "ADOPTED LEVELS"), level(" 60FE", "0.0"), ""});
+    const CliRun r = run_cli("import " + q(write("src2/new.ens", co + fe)) + " --to " + q(root));
+    ASSERT_EQ(r.status, 0) << r.out;
+    want["ensdf2/a041_060/060Co.enx"] = co;
+    want["ensdf2/a041_060/060Fe.enx"] = fe;
+    EXPECT_EQ(store_files(root), want);
+    EXPECT_EQ(catalogued(root), (std::set<std::tuple<int, int, int>>{
+                                    {0, 60, 26}, {0, 60, 27}, {0, 60, 28}, {0, 61, 29}, {0, 270, 110}}));
+}
+
+TEST_F(ImportTest, TheStoresOwnFilesAreNeverSources) {
+    // Sources and store in one directory: every import reads the sources
+    // only, never its own catalog or tree.
+    const Fixture f;
+    write("both/chains.ens", f.source1());
+    for (int run = 0; run < 3; ++run) {
+        const CliRun r = run_cli("import " + q(dir_ / "both") + " --to " + q(dir_ / "both"));
+        ASSERT_EQ(r.status, 0) << run << "\n" << r.out;
+    }
+    auto want = f.tree();
+    want.erase("ensdf2/a001_020/001n.enx");
+    want["ensdf2/a041_060/060Co.enx"] = f.co1 + f.co2;
+    EXPECT_EQ(store_files(dir_ / "both"), want);
+    EXPECT_EQ(top_entries(dir_ / "both"), (std::set<std::string>{"catalog.log", "chains.ens", "ensdf2"}));
+    // Named one by one, they are skipped too.
+    const CliRun r = run_cli("import " + q(dir_ / "both/catalog.log") + " " + q(dir_ / "both/chains.ens") + " --to " +
+                             q(dir_ / "both"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("belongs to the store"), std::string::npos) << r.out;
+}
+
+TEST_F(ImportTest, TreeAndCatalogChangeInOneRename) {
+    // A store of the older layout (a directory and a file) becomes links
+    // through one link to the import's directory; its files are kept.
+    const Fixture f;
+    const fs::path root = dir_ / "store";
+    write("store/ensdf2/a041_060/060Ni.enx", f.ni1);
+    write("store/catalog.log", "old\n");
+    // Left over by killed imports: one without its owner file, long ago, and
+    // one just starting (no owner yet).
+    write("store/.kestrova-import-killed/ensdf2/a041_060/060Co.enx", f.co1);
+    write("store/.kestrova-import-starting/ensdf2/a041_060/060Co.enx", f.co1);
+    fs::last_write_time(root / ".kestrova-import-killed", fs::file_time_type::clock::now() - std::chrono::hours(2));
+    for (int run = 0; run < 2; ++run) {
+        const CliRun r = run_cli("import " + q(write("src/cu.ens", f.cu1)) + " --to " + q(root));
+        ASSERT_EQ(r.status, 0) << r.out;
+        const fs::path current = fs::read_symlink(root / ".kestrova-store");
+        EXPECT_EQ(current.string().rfind(".kestrova-import-", 0), 0u) << current;
+        EXPECT_EQ(fs::read_symlink(root / "ensdf2"), ".kestrova-store/ensdf2");
+        EXPECT_EQ(fs::read_symlink(root / "catalog.log"), ".kestrova-store/catalog.log");
+        EXPECT_EQ(store_files(root), (std::map<std::string, std::string>{{"ensdf2/a041_060/060Ni.enx", f.ni1},
+                                                                         {"ensdf2/a061_080/061Cu.enx", f.cu1}}));
+        EXPECT_EQ(catalogued(root), (std::set<std::tuple<int, int, int>>{{0, 60, 28}, {0, 61, 29}}));
+        // The previous import's directory is gone; the one starting stays.
+        EXPECT_EQ(top_entries(root), (std::set<std::string>{"catalog.log", "ensdf2", ".kestrova-import-starting"}));
+    }
 }
 
 TEST_F(ImportTest, BadInputChangesNothing) {

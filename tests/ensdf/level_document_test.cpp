@@ -2,11 +2,15 @@
 // views) and the chart builder's nuclide reading through the store.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "common/diagnostics.hpp"
@@ -340,4 +344,107 @@ TEST(Nuclide, UpdateDsAndBand) {
     EXPECT_EQ(data.nDS(), 3);
     EXPECT_EQ(data.current(), nullptr);
     for (const DS& d : data.datasets()) EXPECT_EQ(d.ensdf, nullptr);
+}
+
+// Keeps what is shown and what is only recorded apart.
+class ShownAndRecorded final : public DiagnosticSink {
+public:
+    using DiagnosticSink::report;
+    void report(const Diagnostic& d) override { shown.push_back(d); }
+    void record(const Diagnostic& d) override { recorded.push_back(d); }
+    std::vector<Diagnostic> shown, recorded;
+};
+
+TEST(LevelDocument, ADataSetsMessagesAreShownOnce) {
+    // One message as it came; thousands of bad records give one message with
+    // their count and the first five, every one of them for the record.
+    TempDir dir;
+    struct Case {
+        int bad_levels;
+        std::size_t recorded;
+    };
+    for (const Case c : {Case{1, 0}, Case{3000, 3000}}) {
+        SCOPED_TRACE(c.bad_levels);
+        std::string text = id(" 60NI", "ADOPTED LEVELS") + "\n" + level(" 60NI", "0") + "\n";
+        for (int i = 0; i < c.bad_levels; ++i) text += level(" 60NI", "1200+50+X") + "\n";
+        ShownAndRecorded sink;
+        LevelDocument doc(&sink);
+        ASSERT_TRUE(doc.Open(dir.write("bad.ens", text)));
+        ASSERT_NE(doc.Parse(0), nullptr);
+        ASSERT_EQ(sink.shown.size(), 1u);
+        EXPECT_EQ(sink.recorded.size(), c.recorded);
+        const Diagnostic& d = sink.shown[0];
+        if (c.bad_levels == 1) {
+            EXPECT_EQ(d.text.find("messages while reading"), std::string::npos) << d.text;
+            EXPECT_EQ(d.line, 3);
+            continue;
+        }
+        EXPECT_EQ(d.text.rfind("3000 messages while reading data set \"ADOPTED LEVELS\"; the first 5:\nline 3: ", 0),
+                  0u)
+            << d.text;
+        EXPECT_NE(d.text.find("(2995 more in the debug log)"), std::string::npos) << d.text;
+        std::size_t listed = 0;
+        for (std::size_t at = 0; (at = d.text.find("\nline ", at)) != std::string::npos; ++at) ++listed;
+        EXPECT_EQ(listed, 5u);
+    }
+}
+
+TEST(ReadFile, RefusesWhatIsNotAnOrdinaryFileWithoutWaiting) {
+    TempDir dir;
+    const std::string fifo = (dir.path() / "pipe.ens").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = (dir.path() / "huge.ens").string();
+    {
+        std::ofstream(huge, std::ios::binary) << "";
+        std::error_code ec;
+        fs::resize_file(huge, (std::uintmax_t{1} << 40), ec);  // sparse: no disk used
+        if (ec) GTEST_SKIP() << "no sparse files here: " << ec.message();
+    }
+    struct Case {
+        std::string path;
+        const char* says;
+    };
+    const Case cases[] = {
+        {fifo, "is not a regular file"},
+        {"/dev/zero", "is not a regular file"},
+        {dir.path().string(), "is not a regular file"},
+        {huge, "is too large to read (1099511627776 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        // Read in a child, so a read that blocks fails the test instead of
+        // hanging it.
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::string text, error;
+            const bool ok = read_file(c.path, text, error);
+            const std::string out = (ok ? "read " : "refused ") + error;
+            (void)!::write(fds[1], out.data(), out.size());
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        int status = 0;
+        pid_t done = 0;
+        for (int i = 0; i < 200 && (done = ::waitpid(child, &status, WNOHANG)) == 0; ++i) ::usleep(50000);
+        if (done == 0) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            ADD_FAILURE() << "the read did not return";
+        }
+        char buf[512];
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        ::close(fds[0]);
+        const std::string said(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
+        EXPECT_EQ(said.rfind("refused ", 0), 0u) << said;
+        EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    }
+    // An ordinary file reads whole, in a buffer of its size.
+    std::string text, error;
+    const std::string body(100000, 'x');
+    ASSERT_TRUE(read_file(dir.write("plain.ens", body), text, error)) << error;
+    EXPECT_EQ(text, body);
+    EXPECT_EQ(text.capacity(), body.size());
 }

@@ -289,4 +289,16 @@ TEST(Catalog, ChoosingANuclide) {
     c = choose_nuclide(60, 27, 0, false, undefined, sink);
     EXPECT_EQ(c.action, NuclideChoice::Action::None);
     EXPECT_EQ(sink.items.back().caption, "Database undefined");
+
+    // An element that does not exist, or a mass number no file has: said why.
+    for (const auto& [A, Z] : std::vector<std::pair<int, int>>{{60, 200}, {60, -3}, {1000, 27}}) {
+        for (const bool server : {false, true}) {
+            sink.items.clear();
+            c = choose_nuclide(A, Z, 0, server, store, sink);
+            EXPECT_EQ(c.action, NuclideChoice::Action::None) << A << " " << Z;
+            ASSERT_EQ(sink.items.size(), 1u) << A << " " << Z;
+            EXPECT_EQ(sink.items[0].text, "There is no nuclide with A=" + std::to_string(A) + " and Z=" +
+                                              std::to_string(Z) + ".");
+        }
+    }
 }

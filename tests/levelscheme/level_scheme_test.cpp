@@ -241,6 +241,54 @@ TEST(LevelSchemeView, NewSelectionScalesAgainAndKeepsTheLayerChoice) {
     EXPECT_EQ(s.title(), " 60NI:Yrast for all spin");
 }
 
+TEST(LevelSchemeView, LayerComesBackAfterASelectionWithoutGammas) {
+    // A selection with no gammas has no layers; the next one with gammas
+    // shows layer 1 again, not "none". The user's "none" and "all" stay.
+    auto e = small_set().build();
+    gfx::RecordingCanvas canvas;
+    ensdf::SelectLevelFilter ground;  // the ground level only
+    ground.Flag = ensdf::FilterKind::SelectLevels;
+    ground.bits = ensdf::SelectLevelFilter::kSpinClasses | ensdf::SelectLevelFilter::kParities |
+                  ensdf::SelectLevelFilter::kEnergyMax;
+    ground.emax = 50;
+    struct Case {
+        std::function<void(LevelScheme&)> choose;
+        int layer;
+    };
+    const Case cases[] = {{[](LevelScheme&) {}, 1}, {[](LevelScheme& s) { s.hide_gammas(); }, 0},
+                          {[](LevelScheme& s) { s.show_all_gammas(); }, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layer);
+        LevelScheme s(e.get(), {}, nullptr);
+        s.prepare(canvas);
+        c.choose(s);
+        s.set_filter(ground);
+        s.prepare(canvas);
+        ASSERT_EQ(s.layout().nLayer, 0);
+        s.set_filter({});
+        s.prepare(canvas);
+        EXPECT_GT(s.layout().nLayer, 0);
+        EXPECT_EQ(s.layout().iLayer, c.layer);
+    }
+}
+
+TEST(LevelSchemeView, ZoomingStaysInARangeEveryUseHolds) {
+    auto e = small_set().build();
+    LevelScheme s(e.get(), {}, nullptr);
+    gfx::RecordingCanvas canvas;
+    s.prepare(canvas);
+    for (int i = 0; i < 200; ++i) s.increase_scale();
+    EXPECT_GT(s.scale_entry(), 0);
+    EXPECT_LE(s.scale_entry(), 10000);
+    s.prepare(canvas);
+    EXPECT_GT(s.layout().content_height, 0);
+    for (int i = 0; i < 400; ++i) s.decrease_scale();
+    EXPECT_GT(s.layout().scale, 0.0f);
+    EXPECT_GE(s.scale_entry(), 0);
+    s.prepare(canvas);
+    EXPECT_GT(s.layout().content_height, 0);
+}
+
 TEST(LevelSchemeView, ScrollingStaysInRange) {
     DataSet d("ADOPTED LEVELS, GAMMAS");
     d.level("0");

@@ -260,6 +260,33 @@ TEST(LevelSchemeRealData, BandDataSetInBandMode) {
     EXPECT_EQ(L.content_height, 120 + top);
 }
 
+TEST(LevelSchemeRealData, FontChangeKeepsTheBandOrder) {
+    // With every band chosen, the automatic order run twice gives another
+    // order for these; a new level font only measures again.
+    struct Case {
+        const char *file, *dsid, *nucid;
+    };
+    for (const Case c : {Case{"ensdf.150", "ADOPTED LEVELS, GAMMAS", "150CE"}, Case{"ensdf.156", "(HI,XNG)", "156DY"}}) {
+        SCOPED_TRACE(c.nucid);
+        auto probe = load_dataset(c.file, c.dsid, c.nucid);
+        if (!probe) GTEST_SKIP() << "shared data absent";
+        std::vector<int> chosen;
+        for (int b = 1; b < probe->ensdf->nBand(); ++b) chosen.push_back(b);
+        ASSERT_GE(chosen.size(), 3u);
+        const auto filter = ensdf::band_dialog_ok(*probe->ensdf, {}, chosen);
+        ASSERT_TRUE(filter);
+        auto r = open(c.file, c.dsid, c.nucid, *filter);
+        ASSERT_TRUE(r);
+        const std::string order = r->s->layout().selbands;
+        for (const int size : {20, 9, 13}) {
+            ASSERT_TRUE(r->s->set_font_size(FontKind::Level, size));
+            EXPECT_TRUE(r->s->prepare(r->canvas));
+            EXPECT_EQ(r->s->layout().selbands, order) << size;
+            EXPECT_EQ(r->s->filter().selbands, order) << size;
+        }
+    }
+}
+
 // Every data set of two whole mass chains, in level mode and with all its
 // bands in band mode: a drawing every time, never a stray index.
 TEST(LevelSchemeRealData, EveryDataSetOfTwoChains) {

@@ -2,6 +2,9 @@
 // of bad input.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <regex>
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,10 +66,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    CliRun run(const std::string& args) {
+    // `shell` runs before the command in the same shell (limits, traps).
+    CliRun run(const std::string& args, const std::string& shell = "") {
         CliRun r;
         const fs::path err = dir_ / "stderr.txt";
-        const std::string cmd = std::string(KESTROVA_CLI) + " scheme " + args + " >/dev/null 2>" + err.string();
+        const std::string cmd =
+            shell + std::string(KESTROVA_CLI) + " scheme " + args + " >/dev/null 2>" + err.string();
         const int st = std::system(cmd.c_str());
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         r.err = slurp(err);
@@ -160,12 +165,57 @@ TEST_F(SchemeCli, RefusesBadInputClearly) {
     }
 }
 
+TEST_F(SchemeCli, AFullDiskLeavesThePreviousFileAndFails) {
+    if (without_qt()) GTEST_SKIP() << "kestrova-cli built without Qt";
+    // A file-size limit of 4 kB stands in for a full disk: the write fails
+    // part way.
+    for (const char* name : {"full.svg", "full.png", "full.pdf"}) {
+        SCOPED_TRACE(name);
+        std::ofstream(out(name), std::ios::binary) << "previous";
+        const CliRun r = run(file_ + " --legend --parent --out " + out(name), "trap '' XFSZ; ulimit -f 8; ");
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find("could not be written"), std::string::npos) << r.err;
+        EXPECT_EQ(slurp(out(name)), "previous");
+    }
+    // Nothing but the fixture and the outputs is left beside them.
+    for (const auto& entry : fs::directory_iterator(dir_))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
 TEST_F(SchemeCli, DataSetWithoutLevelsGivesTheMessage) {
     if (without_qt()) GTEST_SKIP() << "kestrova-cli built without Qt";
     const CliRun r = run(file_ + " --ds 1 --out " + out("none.svg"));
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.err.find("This data set does not contain levels or gammas."), std::string::npos);
     EXPECT_NE(slurp(out("none.svg")).find("This data set does not contain levels or gammas."), std::string::npos);
+}
+
+TEST_F(SchemeCli, CrowdedLevelsDrawNoLinesAcrossThePicture) {
+    if (without_qt()) GTEST_SKIP() << "kestrova-cli built without Qt";
+    // 300 levels 3 keV apart fitted to 150 rows: the labels need far more
+    // room, so the scale is fitted to the grown picture and no level's line
+    // runs from its label far away to its energy.
+    DataSet d("ADOPTED LEVELS");
+    for (int i = 0; i < 300; ++i) d.level(std::to_string(i * 3));
+    std::ofstream(out("crowded.ens")) << d.text();
+    const CliRun r = run(out("crowded.ens") + " --height 150 --out " + out("crowded.svg"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = slurp(out("crowded.svg"));
+    double longest = 0;
+    int lines = 0;
+    const std::regex points("points=\"([^\"]*)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), points); it != std::sregex_iterator(); ++it) {
+        std::istringstream in((*it)[1].str());
+        double x, y, last_y = 0;
+        char comma;
+        for (bool first = true; in >> x >> comma >> y; first = false) {
+            if (!first) longest = std::max(longest, std::abs(y - last_y));
+            last_y = y;
+        }
+        ++lines;
+    }
+    EXPECT_GT(lines, 300);
+    EXPECT_LT(longest, 50) << "a line spans " << longest << " rows";
 }
 
 TEST_F(SchemeCli, ThousandsOfLevels) {

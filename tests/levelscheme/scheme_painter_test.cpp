@@ -514,6 +514,23 @@ TEST(LevelSchemeDrawing, OnlyTheExposedRegionIsDrawn) {
     }
 }
 
+TEST(LevelSchemeDrawing, GammaLabelsReachIntoAStripAboveTheirStart) {
+    // A label rises at 45 degrees from its gamma's start: a strip ending 30
+    // rows above the start row still shows part of it, so it is drawn.
+    DataSet d("ADOPTED LEVELS, GAMMAS");
+    d.level("0", "0+").level("1234.567", "2+").gamma("1234.567");
+    auto r = draw(d);
+    const Record* full = r->gamma_label("1234.567");
+    ASSERT_NE(full, nullptr);
+    const double start = full->p.y + 3;
+    for (const double above : {30.0, 10.0}) {
+        SCOPED_TRACE(above);
+        r->canvas.clear();
+        r->s->paint(r->canvas, {0, 0, 1200, start - above});
+        EXPECT_NE(r->gamma_label("1234.567"), nullptr);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Text runs
 

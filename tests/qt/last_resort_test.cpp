@@ -39,6 +39,9 @@ TEST(ShellLastResortDeathTest, FloatingPointSignalAsksThenEndsTheSecondTime) {
             int closed = 0;
             shell::qt::install_last_resort_handlers(&p, [&] { ++closed; });
             std::raise(SIGFPE);  // Cancel: the run goes on, the window stays
+            // The handler only notes the signal; the event loop asks.
+            if (!p.asked.empty()) std::fprintf(stderr, "asked inside the handler\n");
+            settle();
             if (p.asked.size() == 1 && p.asked[0].buttons == shell::Buttons::OkCancel && closed == 0)
                 std::fprintf(stderr, "went on\n");
             std::raise(SIGFPE);
@@ -51,6 +54,7 @@ TEST(ShellLastResortDeathTest, FloatingPointSignalAsksThenEndsTheSecondTime) {
             p.answer = shell::Answer::Ok;
             shell::qt::install_last_resort_handlers(&p, [] { std::fprintf(stderr, "main window closed\n"); });
             std::raise(SIGFPE);
+            settle();
             std::exit(0);
         },
         testing::ExitedWithCode(0), "OK to close application\nmain window closed\n$");

@@ -4,8 +4,10 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QLocalSocket>
 #include <QMdiArea>
@@ -22,6 +24,7 @@
 
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "ensdf/qt/selection_dialogs.hpp"
+#include "levelscheme/qt/level_view.hpp"
 #include "qt_test_support.hpp"
 #include "shell/app_core.hpp"
 #include "shell/commands.hpp"
@@ -299,7 +302,7 @@ TEST(ShellWindow, SecondStartWithoutNameOrWithGarbageOpensNothing) {
               QByteArray::fromStdString(sample_file()) + "\n",
           QByteArray("\x01\x02garbage\n99999999999\n", 22)}) {
         QLocalSocket sock;
-        sock.connectToServer(server.name());
+        sock.connectToServer(server.socket_path());
         ASSERT_TRUE(sock.waitForConnected(5000));
         sock.write(payload);
         sock.waitForBytesWritten(5000);
@@ -564,6 +567,139 @@ TEST(ShellWindow, FramingSizesAndMaximized) {
               std::string::npos)
         << s.ini();
     EXPECT_NE(s.ini().find("XYHW=0,0,300,600"), std::string::npos);
+}
+
+TEST(ShellWindow, ANewSelectionIsNotANewDataSetInTheLevelScheme) {
+    // 2040 emits 427 to no level: each selection says so once, and keeps
+    // the gamma layer the user chose.
+    TempDir data;
+    auto card = [](const char* rec, const char* e) {
+        std::string line(80, ' ');
+        line.replace(0, 5, "150ND");
+        line.replace(7, 1, rec);
+        line.replace(9, std::string(e).size(), e);
+        return line + "\n";
+    };
+    std::string text(80, ' ');
+    text.replace(0, 5, "150ND");
+    text.replace(9, 10, "(A,2NG)   ");
+    text += "\n" + card("L", "0") + card("L", "130") + card("G", "130") + card("L", "2040") + card("G", "427") +
+            card("G", "1910");
+    write_file(data / "150nd.ens", text);
+    Session s;
+    s.window->open_by_name(data / "150nd.ens");
+    settle();
+    ASSERT_EQ(s.views().size(), 1u);
+    auto count = [&] {
+        return std::count_if(s.presenter.shown.begin(), s.presenter.shown.end(), [](const Diagnostic& d) {
+            return d.text.find("Final level is undefined for Gamma 427") != std::string::npos;
+        });
+    };
+    // Levels from 1000 keV up: 2040 is chosen, with its unplaced gamma.
+    ensdf::SelectLevelFilter from1000;
+    from1000.Flag = ensdf::FilterKind::SelectLevels;
+    from1000.bits = ensdf::SelectLevelFilter::kSpinClasses | ensdf::SelectLevelFilter::kParities |
+                    ensdf::SelectLevelFilter::kEnergyMin;
+    from1000.emin = 1000;
+    const auto before = count();
+    s.common(0)->UpdateBand(from1000);
+    settle();
+    EXPECT_EQ(count(), before + 1) << testing::PrintToString(s.presenter.lines());
+    auto* scheme = s.view(0)->findChild<levelscheme::qt::LevelView*>();
+    ASSERT_NE(scheme, nullptr);
+    scheme->scheme().hide_gammas();
+    s.common(0)->UpdateBand(from1000);
+    settle();
+    EXPECT_EQ(count(), before + 2) << testing::PrintToString(s.presenter.lines());
+    EXPECT_EQ(scheme->scheme().layout().iLayer, 0);
+}
+
+TEST(ShellWindow, HandOverRestoresAMinimizedMaximizedWindowMaximized) {
+    Session s;
+    for (const bool maximized : {true, false}) {
+        SCOPED_TRACE(maximized);
+        s.window->setWindowState(maximized ? Qt::WindowMaximized : Qt::WindowNoState);
+        settle();
+        s.window->setWindowState(s.window->windowState() | Qt::WindowMinimized);
+        settle();
+        s.window->receive_handover(QByteArray::fromStdString(encode_handover({}, "/")));
+        settle();
+        EXPECT_FALSE(s.window->isMinimized());
+        EXPECT_EQ(s.window->isMaximized(), maximized);
+    }
+}
+
+TEST(ShellWindow, SaveSizeAndResetReachTheLevelViewsColumns) {
+    Session s;
+    s.window->open_by_name(sample_file());
+    settle();
+    ASSERT_EQ(s.views().size(), 1u);
+    auto* level = s.view(0)->findChild<levelscheme::qt::LevelView*>();
+    ASSERT_NE(level, nullptr);
+    // Adopted levels have no parent record: no legend, no parent box.
+    EXPECT_FALSE(s.common(0)->handles(cmd::Legends));
+    EXPECT_FALSE(s.common(0)->handles(cmd::ParentNuclei));
+
+    levelscheme::Columns& col = level->scheme().layout().col;
+    const int x1 = col.x1;
+    col.x1 += 7;
+    s.window->command(cmd::SaveViewSize);
+    EXPECT_NE(s.ini().find("x1x2x4x6=" + std::to_string(x1 + 7) + ","), std::string::npos) << s.ini();
+    s.window->command(cmd::ResetSettings);
+    EXPECT_EQ(level->scheme().layout().col.x1, x1);
+}
+
+TEST(ShellWindow, EachFileOfTheCommandLineLeavesTheRecentList) {
+    TempDir data;
+    const std::string a = copy_sample(data, "a.ens"), b = copy_sample(data, "b.ens"), c = copy_sample(data, "c.ens");
+    Session s;
+    const Settings& set = s.core->settings();
+    set.set(key::NumberOfFiles, "3");
+    set.set(key::RecentFile[0], a);
+    set.set(key::RecentFile[1], b);
+    set.set(key::RecentFile[2], c);
+    s.core->set_command_line({a, b});
+    s.window->do_command_line();
+    settle();
+    ASSERT_EQ(s.views().size(), 2u);
+    std::vector<std::string> listed;
+    for (int i = 0; i < set.recent_count(); ++i) listed.push_back(set.get(key::RecentFile[static_cast<std::size_t>(i)]));
+    EXPECT_EQ(listed, std::vector<std::string>{c});
+}
+
+TEST(ShellWindow, TheEditorWritesBackTheFilesOwnBytes) {
+    TempDir data;
+    const std::string bytes = "T1/2=1.2 \xb5s at 90\xb0 \xb1 2\r\n\x93quoted\x94\r\n";
+    const std::string path = data / "old.txt";
+    write_file(path, bytes);
+    Session s;
+    s.window->open_by_name(path);
+    settle();
+    ASSERT_EQ(s.views().size(), 1u);
+    auto* editor = dynamic_cast<EditorView*>(s.view(0));
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->editor()->toPlainText().startsWith(QString::fromUtf8("T1/2=1.2 \u00b5s at 90\u00b0 \u00b1 2\n")));
+    const std::string copy = data / "copy.txt";
+    s.presenter.files.push_back(ChosenFile{QString::fromStdString(copy), 0});
+    s.window->command(cmd::FileSaveAs);
+    EXPECT_EQ(read_file(copy), bytes);
+}
+
+TEST(ShellWindow, ADocumentGoesWithItsLastView) {
+    // A running event loop alone (no explicit deferred deletes): the closed view's
+    // document is released and its file is back in the recent list.
+    TempDir data;
+    const std::string a = copy_sample(data, "a.ens");
+    Session s;
+    s.window->open_by_name(a);
+    ASSERT_EQ(s.window->documents().size(), 1u);
+    QMdiSubWindow* frame = s.window->frame_of(s.view(0));
+    QEventLoop loop;
+    QTimer::singleShot(0, frame, [frame] { frame->close(); });
+    QTimer::singleShot(300, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_TRUE(s.window->documents().empty());
+    EXPECT_EQ(s.core->settings().get(key::RecentFile[0]), a);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@ TEST(ShellRunOptions, NamesAndOptions) {
     EXPECT_TRUE(o.report_startup);
     EXPECT_EQ(o.screenshot, "/tmp/s.png");
     EXPECT_EQ(o.commands, (std::vector<int>{17, 240}));
+    EXPECT_FALSE(o.version);
+    EXPECT_TRUE(parse_run_options({"a.ens", "--version"}).version);
     // A lone "-" and names with blanks are names.
     EXPECT_EQ(parse_run_options({"-", "my file.ens"}).names, (std::vector<std::string>{"-", "my file.ens"}));
 }

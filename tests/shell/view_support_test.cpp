@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,6 +144,41 @@ TEST(ShellViewSummary, SampleDataSets) {
     EXPECT_EQ(lines[2].rfind("Shown: 0 of ", 0), 0u) << lines[2];
 }
 
+TEST(ShellViewSummary, GammasListedUnderTheirInitialLevel) {
+    // Gammas in the order of the text under their own level, those hidden
+    // by the selection left out, an unplaced gamma under none.
+    auto card = [](int col, std::string a, int col2 = 0, std::string b = "") {
+        std::string line(80, ' ');
+        line.replace(0, 5, " 60NI");
+        line.replace(static_cast<std::size_t>(col - 1), a.size(), a);
+        if (col2) line.replace(static_cast<std::size_t>(col2 - 1), b.size(), b);
+        return line + "\n";
+    };
+    std::string text = card(10, "ADOPTED LEVELS, GAMMAS");
+    text += card(8, "L", 10, "0");
+    text += card(8, "L", 10, "100");
+    text += card(8, "G", 10, "100");
+    text += card(8, "L", 10, "250");
+    text += card(8, "G", 10, "150");
+    text += card(8, "G", 10, "250");
+    text += card(8, "G", 10, "77");
+    const auto idx = ensdf::scan_datasets(text);
+    ASSERT_EQ(idx.size(), 1u);
+    auto e = ensdf::parse_dataset(text, idx, 0, true, nullptr);
+    ASSERT_NE(e, nullptr);
+    ensdf::LevelSelection sel = e->SelectLevels(nullptr);
+    std::vector<std::string> lines = level_lines(*e, sel);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0].find("gammas"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("gammas 100"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("gammas 150, 250"), std::string::npos) << lines[2];
+    ASSERT_EQ(sel.gamma_marks.size(), 4u);
+    sel.gamma_marks[1] = ensdf::kGammaNotShown;
+    lines = level_lines(*e, sel);
+    EXPECT_NE(lines[2].find("gammas 250"), std::string::npos) << lines[2];
+    EXPECT_EQ(lines[2].find("150"), std::string::npos) << lines[2];
+}
+
 TEST(ShellViewSummary, FirstLines) {
     EXPECT_EQ(first_lines("a  \r\nb\n\nc\n", 10), (std::vector<std::string>{"a", "b", "", "c"}));
     EXPECT_EQ(first_lines("a\nb\nc", 2), (std::vector<std::string>{"a", "b"}));
@@ -161,6 +197,56 @@ TEST(ShellNuclideWindow, FirstListedMass) {
     EXPECT_EQ(first_listed_mass(c, 1), 60);
     EXPECT_EQ(first_listed_mass(c, 2), 1);
     EXPECT_EQ(first_listed_mass(ensdf::Catalog(), 0), 1);
+}
+
+TEST(ShellEditor, FilesKeepTheirBytesThroughTheEditor) {
+    // 8-bit text and its line ends come back byte for byte; what the editor
+    // shows is the characters those bytes stand for.
+    struct Case {
+        std::string bytes;
+        std::string shown;
+        bool crlf;
+    };
+    const std::vector<Case> cases = {
+        {"E=1.2 \xb5s, 90\xb0 \xb1 3\r\nnext\r\n", "E=1.2 \u00b5s, 90\u00b0 \u00b1 3\nnext\n", true},
+        {"\x80 \x93q\x94 \x81\n\xff", "\u20ac \u201cq\u201d \u0081\n\u00ff", false},
+        {"a\nb\r\n", "a\nb\r\n", false},  // the first line end decides
+        {"", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        const EditorText t = editor_text_of_file(c.bytes);
+        EXPECT_EQ(t.utf8, c.shown);
+        EXPECT_EQ(t.crlf, c.crlf);
+        EXPECT_EQ(file_bytes_of_editor_text(t.utf8, t.crlf), c.bytes);
+    }
+    // Typed characters 8-bit text cannot hold become "?".
+    EXPECT_EQ(file_bytes_of_editor_text("\u03b3 \u00e9\n", true), "? \xe9\r\n");
+}
+
+TEST(ShellSettingsNumbers, FontSizesAndTheMainWindowHeldToWhatCanBeUsed) {
+    for (const auto& [size, want] : std::vector<std::pair<int, int>>{
+             {1, 1}, {28, 28}, {0, 13}, {29, 13}, {-5, 13}, {INT_MAX, 13}, {INT_MIN, 13}}) {
+        EXPECT_EQ(held_font_size(size, 13), want) << size;
+    }
+    const std::vector<ScreenRect> two = {{0, 0, 1920, 1050}, {1920, 0, 1280, 1024}};
+    struct Case {
+        ScreenRect saved, want;
+    };
+    const Case cases[] = {
+        {{10, 20, 300, 600}, {10, 20, 300, 600}},                              // as saved
+        {{2000, 10, 600, 800}, {2000, 10, 600, 800}},                          // on the second screen
+        {{0, 0, 2147483647, 2147483647}, {0, 0, 1920, 1050}},                  // no larger than a screen
+        {{5000, 5000, 300, 600}, {0, 0, 300, 600}},                            // off every screen
+        {{-2000000000, 100, 300, 600}, {0, 0, 300, 600}},                      // far to the left
+        {{100, -400, 300, 600}, {0, 0, 300, 600}},                             // title bar above the screen
+    };
+    for (const Case& c : cases) {
+        const ScreenRect got = hold_to_screens(c.saved, two);
+        EXPECT_EQ(got, c.want) << c.saved.x << "," << c.saved.y << " -> " << got.x << "," << got.y << " "
+                               << got.width << "x" << got.height;
+    }
+    EXPECT_EQ(hold_to_screens({1, 2, 3, 4}, {}), (ScreenRect{1, 2, 3, 4}));
 }
 
 TEST(ShellEditor, BugReportFileText) {

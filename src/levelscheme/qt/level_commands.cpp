@@ -16,8 +16,11 @@ void install_level_commands(CommandRegistry<LevelView>& r) {
     add(cmd::ShowAllGammas, &LevelView::show_all_gammas);
     add(cmd::LowerGammaLayer, &LevelView::lower_layer);
     add(cmd::HigherGammaLayer, &LevelView::higher_layer);
-    add(cmd::Legends, &LevelView::toggle_legend);
-    add(cmd::ParentNuclei, &LevelView::toggle_parent);
+    // Legend and parent box: in level mode with a parent record only.
+    r.add(cmd::Legends, [](LevelView& v) { v.toggle_legend(); },
+          [has_data](const LevelView& v) { return has_data(v) && v.scheme().can_show_legend(); });
+    r.add(cmd::ParentNuclei, [](LevelView& v) { v.toggle_parent(); },
+          [has_data](const LevelView& v) { return has_data(v) && v.scheme().can_show_parent(); });
     add(cmd::LevelFontSize, &LevelView::set_level_font_size);
     add(cmd::GammaFontSize, &LevelView::set_gamma_font_size);
     add(cmd::DecayFontSize, &LevelView::set_decay_font_size);

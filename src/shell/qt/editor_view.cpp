@@ -38,7 +38,10 @@ EditorView::EditorView(ViewHost& host, Document& doc, std::size_t template_index
 
 void EditorView::setup_window() {
     host_.get_prev();
-    edit_->setPlainText(QString::fromUtf8(doc_->text().data(), static_cast<qsizetype>(doc_->text().size())));
+    // 8-bit text with its own line ends; written back the same way.
+    const EditorText t = editor_text_of_file(doc_->text());
+    crlf_ = t.crlf;
+    edit_->setPlainText(QString::fromUtf8(t.utf8.data(), static_cast<qsizetype>(t.utf8.size())));
     edit_->document()->setModified(false);
     set_view_title(qs(doc_->path()));
 }
@@ -116,7 +119,8 @@ void EditorView::replace_all() {
 
 bool EditorView::save_to(const QString& path, bool bug_report_form) {
     const std::string text = ss(edit_->toPlainText());
-    const std::string bytes = bug_report_form ? bug_report_file_text(text) : text;
+    const std::string bytes =
+        bug_report_form ? bug_report_file_text(text) : file_bytes_of_editor_text(text, crlf_);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0 || !f.commit()) {
         std::string msg(text::kBugFileError);

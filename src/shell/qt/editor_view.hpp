@@ -30,6 +30,7 @@ private:
 
     QPlainTextEdit* edit_;
     QString find_text_;
+    bool crlf_ = false;  // the file's lines end in CR LF
 };
 
 }  // namespace kestrova::shell::qt

@@ -3,10 +3,12 @@
 // exception nobody caught.
 //
 // Floating-point error: "OK to close application" ("Kestrova ErrorHandler",
-// OK/Cancel). OK closes the main window, Cancel goes on. The handler stays
-// in place; a second such signal during the run ends the process at once
-// with exit code -1. A fault raised by the processor itself (a division by
-// zero) cannot be stepped over: after the box the process ends with -1.
+// OK/Cancel), asked by the event loop right after the signal (the handler
+// itself only notes it). OK closes the main window, Cancel goes on. The
+// handler stays in place; a second such signal during the run ends the
+// process at once with exit code -1. A fault raised by the processor itself
+// (a division by zero) cannot be stepped over: the process ends with -1,
+// saying so on standard error.
 //
 // Uncaught exception: "An error was detected.\nClosing the Application."
 // ("Kestrova (terminate)", stop icon), the main window is closed, and the

@@ -22,6 +22,7 @@
 #include <ctime>
 
 #include "ensdf/qt/nuclide_list_window.hpp"
+#include "levelscheme/qt/level_view.hpp"
 #include "shell/commands.hpp"
 #include "common/paths.hpp"
 #include "print/qt/print_commands.hpp"
@@ -77,6 +78,10 @@ MainWindow::MainWindow(AppCore& core, MessagePresenter& presenter, QWidget* pare
     setObjectName("Kestrova");
     setWindowTitle(qs(kAppTitle));
     setAcceptDrops(true);
+    // Messages a summary leaves out go to the debug log.
+    sink_.set_record([this](const Diagnostic& d) {
+        core_.log().print("%s: %s\n", d.caption.c_str(), d.text.c_str());
+    });
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdi");
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -266,7 +271,13 @@ std::vector<int> MainWindow::tool_bar_ids() const {
 
 void MainWindow::show_initial() {
     const Settings::MainWindow w = core_.settings().main_window();
-    normal_rect_ = QRect(w.x, w.y, std::max(w.width, 200), std::max(w.height, 150));
+    std::vector<ScreenRect> screens;
+    for (const QScreen* s : QGuiApplication::screens()) {
+        const QRect a = s->availableGeometry();
+        screens.push_back({a.x(), a.y(), a.width(), a.height()});
+    }
+    const ScreenRect held = hold_to_screens({w.x, w.y, std::max(w.width, 200), std::max(w.height, 150)}, screens);
+    normal_rect_ = QRect(held.x, held.y, held.width, held.height);
     move(normal_rect_.topLeft());  // the frame's corner
     resize(normal_rect_.size());
     if (core_.start_maximized()) {
@@ -304,7 +315,9 @@ void MainWindow::do_command_line() {
 }
 
 void MainWindow::receive_handover(const QByteArray& payload) {
-    if (isMinimized()) showNormal();
+    // Only a minimized window is restored, to the state it had (maximized
+    // stays maximized).
+    if (isMinimized()) setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
     raise();
     activateWindow();
     const std::string_view p(payload.constData(), static_cast<std::size_t>(payload.size()));
@@ -323,7 +336,12 @@ ViewBase* MainWindow::open_request(const OpenRequest& r) {
     if (r.template_index >= kTemplates.size()) return nullptr;
     if (core_.debug()) core_.log().print("TMyApp open \"%s\" template %zu\n", r.path.c_str(), r.template_index);
     auto doc = std::make_unique<Document>(r.path, r.template_index, sink_);
-    if (doc->kind() == DocumentKind::Level || !core_.current_file().empty()) core_.rm_current_file();
+    // The file this request opens leaves the recent list (several names of
+    // one command line each remove their own).
+    if (doc->kind() == DocumentKind::Level || !core_.current_file().empty()) {
+        core_.set_current_file(r.path);
+        core_.rm_current_file();
+    }
     Document* d = doc.get();
     docs_.push_back(std::move(doc));
     ViewBase* v = open_view(d, r.template_index);
@@ -413,10 +431,14 @@ void MainWindow::view_activated(QMdiSubWindow* w) {
 void MainWindow::child_closing(ViewBase* view, bool maximized) {
     save_view_maximized(core_.settings(), view->kind(), maximized);
     if (closing_) return;
-    // The view goes when its frame is deleted; then its document may go too.
-    QTimer::singleShot(0, this, [this] {
-        remove_empty_documents();
-        update_actions();
+    // The view goes when its frame is deleted (later); its document goes
+    // as soon as that leaves it without views, not at the next close.
+    QObject::connect(view, &QObject::destroyed, this, [this] {
+        QTimer::singleShot(0, this, [this] {
+            if (closing_) return;
+            remove_empty_documents();
+            update_actions();
+        });
     });
 }
 
@@ -676,13 +698,25 @@ void MainWindow::cm_save_view_size() {
     ViewBase* v = active_view();
     QMdiSubWindow* f = v ? frame_of(v) : nullptr;
     if (!f) return;
+    // A level view writes its client size and its column positions.
+    if (auto* level = f->findChild<levelscheme::qt::LevelView*>()) {
+        level->scheme().save_view_size();
+        return;
+    }
     const QSize s = f->isMaximized() ? f->normalGeometry().size() : f->size();
     save_view_size(core_.settings(), v->kind(), s.height(), s.width());
 }
 
 void MainWindow::cm_reset_settings() {
     const ViewFontSizes sizes = core_.reset_to_default_settings();
-    if (ViewBase* v = active_view()) v->set_font_sizes(sizes);
+    if (ViewBase* v = active_view()) {
+        v->set_font_sizes(sizes);
+        if (QMdiSubWindow* f = frame_of(v))
+            if (auto* level = f->findChild<levelscheme::qt::LevelView*>()) {
+                level->scheme().reset_columns();
+                level->viewport()->update();
+            }
+    }
 }
 
 }  // namespace kestrova::shell::qt

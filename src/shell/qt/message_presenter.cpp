@@ -34,6 +34,7 @@ std::optional<ChosenFile> chosen(const QString& path, const QString& filter, con
 
 void DialogPresenter::show(const Diagnostic& d) {
     QMessageBox box(icon_of(d.severity), caption_of(d.caption), qs(d.text), QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);  // names of files are shown as written, never as markup
     box.exec();
 }
 
@@ -46,6 +47,7 @@ Answer DialogPresenter::ask(const Question& q) {
     }
     const QMessageBox::Icon icon = q.buttons == Buttons::OkCancel ? QMessageBox::Warning : QMessageBox::Question;
     QMessageBox box(icon, caption_of(q.caption), qs(q.text), buttons, parent_);
+    box.setTextFormat(Qt::PlainText);
     switch (box.exec()) {
     case QMessageBox::Yes: return Answer::Yes;
     case QMessageBox::No: return Answer::No;

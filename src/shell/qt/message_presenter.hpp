@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -68,9 +69,15 @@ public:
     explicit PresenterSink(MessagePresenter& p) : presenter_(&p) {}
     void set_presenter(MessagePresenter& p) { presenter_ = &p; }
     void report(const Diagnostic& d) override { presenter_->show(d); }
+    // Messages for the record go to `log` (the debug log), when set.
+    void set_record(std::function<void(const Diagnostic&)> log) { record_ = std::move(log); }
+    void record(const Diagnostic& d) override {
+        if (record_) record_(d);
+    }
 
 private:
     MessagePresenter* presenter_;
+    std::function<void(const Diagnostic&)> record_;
 };
 
 // "Description (*.log)|*.LOG|" pairs as file-dialog filters; each pattern

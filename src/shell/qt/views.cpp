@@ -30,8 +30,7 @@ plot::qt::PlotView* plot_of(const QWidget* view) {
 }
 
 int font_size(const Settings& s, const Key& k) {
-    const int v = s.get_int(k);
-    return v > 0 ? v : parse_int(k.fallback);
+    return held_font_size(s.get_int(k), parse_int(k.fallback));
 }
 
 std::string_view kind_caption(ViewKind k) {
@@ -191,7 +190,9 @@ void CommonView::UpdateDS2(const ViewHandover& h) {
 void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filter) {
     if (!ensdf_) return;
     filter_ = filter.value_or(ensdf::SelectLevelFilter{});
-    selection_ = ensdf_->SelectLevels(&filter_, &host_.sink());
+    // The level scheme makes the same selection and says what it finds;
+    // the view's own copy stays quiet then, so each message shows once.
+    selection_ = ensdf_->SelectLevels(&filter_, scheme_ ? &null_sink() : &host_.sink());
     const std::string& info = ensdf_->SetFileInfo(&filter_);
     summary_ = dataset_summary(*ensdf_, selection_);
     levels_ = level_lines(*ensdf_, selection_);
@@ -202,8 +203,15 @@ void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filte
         plot->show();
     }
     if (scheme_) {
-        scheme_->set_dataset(ensdf_);
-        scheme_->set_filter(filter_);
+        // A new data set resets the scheme (layer, legend, parent box) and
+        // applies the filter; a new selection only applies the filter.
+        if (scheme_->scheme().dataset() != ensdf_) {
+            scheme_->set_dataset(nullptr);
+            scheme_->scheme().set_filter(filter_);  // kept for the data set below
+            scheme_->set_dataset(ensdf_);
+        } else {
+            scheme_->set_filter(filter_);
+        }
         scheme_->show();
     }
     if (table_) {
