@@ -38,7 +38,7 @@ int gamma_end_height(const SchemeLayout& L, int level, int g) {
     const ensdf::Gamma& gm = L.ds->gammas()[static_cast<std::size_t>(g)];
     const bool on_level = gm.final >= 0 && gm.final < L.nLevel() && level_displayed(lflag(L, gm.final));
     if (on_level) return L.ideal_of(gm.final);
-    const double end = std::trunc(L.ideal_of(level) - static_cast<double>(gm.energy) * L.scale);
+    const double end = L.ideal_of(level) - std::trunc(static_cast<double>(gm.energy) * L.scale);
     return static_cast<int>(std::clamp(end, -1e8, 1e8));
 }
 
