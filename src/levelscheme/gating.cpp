@@ -105,6 +105,43 @@ std::string coincidence_description(std::string_view mode_word, std::string_view
     return cut(std::move(out));
 }
 
+std::optional<std::vector<std::pair<float, float>>> parse_energy_ranges(std::string_view text) {
+    std::vector<std::pair<float, float>> out;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        const std::string_view item = text.substr(0, comma);
+        const std::size_t colon = item.find(':');
+        if (colon == std::string_view::npos) return std::nullopt;
+        auto number = [](std::string_view s) -> std::optional<float> {
+            while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+            while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+            if (!s.empty() && s.front() == '+') s.remove_prefix(1);
+            float v = 0;
+            const auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+            if (s.empty() || ec != std::errc() || ptr != s.data() + s.size() || !std::isfinite(v)) return std::nullopt;
+            return v;
+        };
+        const auto lo = number(item.substr(0, colon)), hi = number(item.substr(colon + 1));
+        if (!lo || !hi || !(*lo < *hi)) return std::nullopt;
+        out.emplace_back(*lo, *hi);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    return out;
+}
+
+void run_gate_script(Gating& G, const GateScript& script) {
+    for (std::size_t k = 0; k < script.ranges.size(); ++k) {
+        if (k > 0) {
+            G.store(1);
+            G.set_normal();
+        }
+        G.set_energy_gate(script.ranges[k].first, script.ranges[k].second);
+        if (k > 0) G.op_or(1);
+    }
+    if (script.coin) G.calc_coincidence(script.window, *script.coin);
+}
+
 // ---------------------------------------------------------------------------
 
 Gating::Gating() {
@@ -120,10 +157,6 @@ void Gating::attach(SchemeLayout* layout) {
     op_ = OpExchange;
     half_life_ds_ = nullptr;
     half_life_.clear();
-    selected_ = 0;
-    if (!L_) return;
-    for (std::size_t g = 0; g < ng(); ++g)
-        if ((L_->gamma_flags[g] & kGammaEligible) && (L_->gamma_flags[g] & kGammaStateMask)) ++selected_;
 }
 
 std::size_t Gating::ng() const {
@@ -196,12 +229,10 @@ int Gating::mark_selected_gammas() {
 }
 
 void Gating::select_gamma(float lo, float hi) {
-    selected_ = 0;
     for (std::size_t g = 0; g < ng(); ++g) {
         const float e = L_->ds->gammas()[g].energy;
         const bool keep = (state(static_cast<int>(g), 0) & kGammaShownBit) && lo <= e && e < hi;
         set_state(static_cast<int>(g), 0, keep ? 1 : 0);
-        if (keep) ++selected_;
     }
 }
 
@@ -240,11 +271,9 @@ void Gating::set_normal() {
     if (!L_) return;
     op_ = OpReset;
     copy_slot(0, kUndoSlot);
-    selected_ = 0;
     for (std::size_t g = 0; g < ng(); ++g) {
         const bool eligible = L_->gamma_flags[g] & kGammaEligible;
         set_state(static_cast<int>(g), 0, eligible ? 1 : 0);
-        if (eligible) ++selected_;
     }
     clear_highlights();
     desc_[0] = "all";
@@ -364,13 +393,11 @@ void Gating::level_gate(int level) {
     copy_slot(0, kUndoSlot);
     clear_highlights();
     L_->level_flags[static_cast<std::size_t>(level)] |= kSlotHighlight[0];
-    selected_ = 0;
     const auto& gammas = L_->ds->gammas();
     for (std::size_t g = 0; g < ng(); ++g) {
         const bool keep = (L_->gamma_flags[g] & kGammaEligible) &&
                           (gammas[g].initial == level || gammas[g].final == level);
         set_state(static_cast<int>(g), 0, keep ? 1 : 0);
-        if (keep) ++selected_;
     }
     char b[32];
     std::snprintf(b, sizeof b, "%dL", static_cast<int>(L_->ds->levels()[static_cast<std::size_t>(level)].energy));
@@ -395,12 +422,10 @@ void Gating::keep_marked() {
     for (std::size_t g = 0; g < ng(); ++g)
         set_state(static_cast<int>(g), kUndoSlot, (state(static_cast<int>(g), 0) & kGammaShownBit) ? 1 : 0);
     const std::string list = marked_list();
-    selected_ = 0;
     for (std::size_t g = 0; g < ng(); ++g) {
         const bool keep =
             (L_->gamma_flags[g] & kGammaEligible) && (state(static_cast<int>(g), 0) & kGammaMarkedBit);
         set_state(static_cast<int>(g), 0, keep ? 1 : 0);
-        if (keep) ++selected_;
     }
     desc_[0] = list;
     L_->reset_ix();
@@ -551,16 +576,21 @@ void Gating::calc_coincidence(double delT, std::optional<int> and_or) {
         }
     }
     // The result: shown = accumulator; gates keep their mark.
-    selected_ = 0;
     for (std::size_t g = 0; g < ng(); ++g) {
         int& f = gflag(g);
         if (!(f & kGammaEligible)) continue;
         f = (f & ~kGammaShownBit) | ((f & kGammaAccumulator) ? kGammaShownBit : 0);
-        if (f & kGammaStateMask) ++selected_;
     }
     const char* word = gates == 1 ? "Coin" : coin_mode_ == CoinAnd ? "AndCoin" : "OrCoin";
     desc_[0] = coincidence_description(word, desc_[0], delT_);
     finish();
+}
+
+int Gating::selected() const {
+    int n = 0;
+    for (std::size_t g = 0; g < ng(); ++g)
+        if ((L_->gamma_flags[g] & kGammaEligible) && (L_->gamma_flags[g] & kGammaStateMask)) ++n;
+    return n;
 }
 
 std::vector<int> Gating::display_states() const {

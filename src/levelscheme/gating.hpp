@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "levelscheme/layout.hpp"
@@ -79,6 +80,22 @@ struct GateTexts {
     std::string a, b;
 };
 
+// Energy ranges "LO:HI[,LO:HI...]" in keV (LO < HI); none when malformed.
+std::optional<std::vector<std::pair<float, float>>> parse_energy_ranges(std::string_view text);
+
+class Gating;
+
+// A scripted sequence of the dialogs' operations: each range is an energy
+// gate on the whole display, the ranges' results are joined by Or through
+// memory A, and with a coincidence mode the coincidence command follows
+// with every gamma in the ranges as a gate.
+struct GateScript {
+    std::vector<std::pair<float, float>> ranges;
+    std::optional<int> coin;  // CoinAnd or CoinOr: run the coincidence command
+    double window = 100e-9;
+};
+void run_gate_script(Gating& G, const GateScript& script);
+
 class Gating {
 public:
     Gating();
@@ -139,7 +156,8 @@ public:
     const std::string& description(int slot) const { return desc_[static_cast<std::size_t>(slot)]; }
     void set_description(int slot, std::string text);
     int op() const { return op_; }
-    int selected() const { return selected_; }
+    // Eligible gammas shown or marked in the Display memory.
+    int selected() const;
     int coin_mode() const { return coin_mode_; }
     void set_coin_mode(int m) { coin_mode_ = m; }
     double window() const { return delT_; }
@@ -168,7 +186,6 @@ private:
     SchemeLayout* L_ = nullptr;
     std::array<std::string, kSlots> desc_;
     int op_ = OpExchange;
-    int selected_ = 0;
     int coin_mode_ = CoinAnd;
     double delT_ = 100e-9;
     std::vector<double> half_life_;  // per level
