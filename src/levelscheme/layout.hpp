@@ -203,6 +203,9 @@ public:
     // there are three or more, which rewrites `selbands`), their positions
     // and x8. Labels are measured on `canvas`.
     void build_bands(gfx::Canvas& canvas);
+    // After the columns were reordered: `selbands` in the new order,
+    // neighbours linked again and positions recomputed (not the heights).
+    void relink_bands(gfx::Canvas& canvas);
     // The column of band character c (first one), or -1.
     int band_column(char c) const;
     // The lanes each level of column k needs, and x2_3.
@@ -228,6 +231,7 @@ public:
 private:
     void column_heights(BandColumn& b);
     void position_bands(mtext::TextMetrics& metrics);
+    void relink_bands(mtext::TextMetrics& metrics);
 };
 
 }  // namespace kestrova::levelscheme
