@@ -548,15 +548,24 @@ void Gating::calc_coincidence(double delT, std::optional<int> and_or) {
     ensure_half_lives();
     const int n = static_cast<int>(nl());
     const auto& gammas = L_->ds->gammas();
+    // Or: the union of the gates' walks. A level walked for an earlier gate
+    // has everything beyond it in the union already, so the visit marks are
+    // kept from gate to gate and each level is walked at most once per
+    // direction in all. And: each gate's walk on its own, intersected.
+    clear_visits();
+    entered_up_ = entered_down_ = 0;
+    for (std::size_t k = 0; k < ng(); ++k) gflag(k) &= ~kGammaShownBit;
     for (std::size_t g = 0; g < ng(); ++g) {
         if (!(state(static_cast<int>(g), 0) & kGammaMarkedBit)) continue;
         if (and_mode && !(gflag(g) & kGammaAccumulator)) {
             for (std::size_t k = 0; k < ng(); ++k) gflag(k) &= ~kGammaAccumulator;
             break;
         }
-        clear_visits();
-        entered_up_ = entered_down_ = 0;
-        for (std::size_t k = 0; k < ng(); ++k) gflag(k) &= ~kGammaShownBit;
+        if (and_mode) {
+            clear_visits();
+            entered_up_ = entered_down_ = 0;
+            for (std::size_t k = 0; k < ng(); ++k) gflag(k) &= ~kGammaShownBit;
+        }
         const int a = gammas[g].initial;
         if (a >= 0 && a < n && half_life_[static_cast<std::size_t>(a)] <= delT_ &&
             !(L_->level_flags[static_cast<std::size_t>(a)] & kLevelVisitedUp))
@@ -566,15 +575,13 @@ void Gating::calc_coincidence(double delT, std::optional<int> and_or) {
             !(L_->level_flags[static_cast<std::size_t>(b)] & kLevelVisitedDown))
             walk_down(b);
         most_entered_ = std::max({most_entered_, entered_up_, entered_down_});
-        for (std::size_t k = 0; k < ng(); ++k) {
-            int& f = gflag(k);
-            if (and_mode) {
-                if (!(f & kGammaShownBit)) f &= ~kGammaAccumulator;
-            } else if (f & kGammaShownBit) {
-                f |= kGammaAccumulator;
-            }
-        }
+        if (and_mode)
+            for (std::size_t k = 0; k < ng(); ++k)
+                if (!(gflag(k) & kGammaShownBit)) gflag(k) &= ~kGammaAccumulator;
     }
+    if (!and_mode)
+        for (std::size_t k = 0; k < ng(); ++k)
+            if (gflag(k) & kGammaShownBit) gflag(k) |= kGammaAccumulator;
     // The result: shown = accumulator; gates keep their mark.
     for (std::size_t g = 0; g < ng(); ++g) {
         int& f = gflag(g);

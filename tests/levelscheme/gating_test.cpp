@@ -444,6 +444,18 @@ TEST(CoincidenceReal, Europium152TwoPlusGate) {
     EXPECT_GT(feeding, 5);
     EXPECT_TRUE(shown.count(t->gamma(244.70f)));
     EXPECT_EQ(t->G.state(g), 2);  // the gate is in coincidence with no other gate
+
+    // Or of two gates: the union of their walks.
+    const int g2 = t->gamma(964.06f);
+    for (double w : {1e-12, 100e-9}) {
+        t->G.set_normal();
+        t->G.toggle_gamma(g);
+        t->G.toggle_gamma(g2);
+        t->G.calc_coincidence(w, CoinOr);
+        std::set<int> both = Expected::of(*t->e, g, w);
+        for (int k : Expected::of(*t->e, g2, w)) both.insert(k);
+        EXPECT_EQ(shown_gammas(*t), both) << w;
+    }
 }
 
 TEST(CoincidenceReal, Dysprosium156GroundBandAndTheTwoPlusIsomer) {
