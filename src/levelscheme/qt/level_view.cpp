@@ -1,6 +1,14 @@
 #include "levelscheme/qt/level_view.hpp"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QImage>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -9,7 +17,10 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 #include "gfx/qt/qt_canvas.hpp"
+#include "levelscheme/hit_test.hpp"
 
 namespace kestrova::levelscheme::qt {
 
@@ -37,6 +48,7 @@ LevelView::LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter,
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);  // the status line follows the mouse
     horizontalScrollBar()->setSingleStep(kScrollStep);
     verticalScrollBar()->setSingleStep(kScrollStep);
 }
@@ -145,14 +157,6 @@ void LevelView::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void LevelView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) {
-        context_menu()->popup(event->globalPosition().toPoint());
-        return;
-    }
-    QAbstractScrollArea::mouseReleaseEvent(event);
-}
-
 QMenu* LevelView::context_menu() {
     if (menu_) return menu_;
     menu_ = new QMenu(this);
@@ -249,6 +253,226 @@ void LevelView::save_view_size() { scheme_.save_view_size(); }
 void LevelView::reset_columns() {
     scheme_.reset_columns();
     changed();
+}
+
+}  // namespace kestrova::levelscheme::qt
+
+// ---------------------------------------------------------------------------
+// Mouse: gating in the level mode, rearrangement in the band mode, column
+// handles, and scrolling by hand. The work is done by gating.hpp,
+// hit_test.hpp and band_drag.hpp; here events become their calls.
+
+namespace kestrova::levelscheme::qt {
+
+gfx::Point LevelView::document_point(const QPointF& p) const {
+    return scheme_.to_document({p.x(), p.y()});
+}
+
+void LevelView::relayout_bands() {
+    scheme_.bands_rearranged();
+    viewport()->update();
+}
+
+void LevelView::set_hand_mode(bool on) {
+    hand_mode_ = on;
+    hand_dragging_ = false;
+    if (on) viewport()->setCursor(Qt::OpenHandCursor);
+    else viewport()->unsetCursor();
+}
+
+void LevelView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !scheme_.layout().ds) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    SchemeLayout& L = scheme_.layout();
+    const gfx::Point doc = document_point(event->position());
+    if (!L.band_mode) {
+        // The handle row first, then hand mode.
+        if (const int h = handle_at(L, doc)) {
+            handle_ = h;
+            viewport()->setCursor(Qt::SizeHorCursor);
+            return;
+        }
+    }
+    if (hand_mode_) {
+        hand_press_ = event->position().toPoint();
+        hand_dragging_ = true;
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (L.band_mode) {
+        if (title_selected_ >= 0) {
+            title_edge_ = title_edge_at(L, title_selected_, doc);
+            if (title_edge_ >= 0) return;
+            title_selected_ = -1;
+        }
+        mover_.press(L, doc);
+        if (mover_.dragging) viewport()->setCursor(Qt::SizeAllCursor);
+        else viewport()->unsetCursor();
+        return;
+    }
+    Gating& G = scheme_.gating();
+    const bool ctrl = event->modifiers() == Qt::ControlModifier;
+    if (const int level = hit_level(L, doc); level >= 0) {
+        if (ctrl) G.level_gate(level);
+        else G.toggle_level_highlight(level);
+    } else if (const int g = hit_gamma(L, doc); g >= 0) {
+        G.toggle_gamma(g);
+    } else if (!ctrl) {
+        G.set_normal();
+    }
+    viewport()->update();
+}
+
+void LevelView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !hand_mode_ && !scheme_.layout().band_mode &&
+        scheme_.gating().op() == OpGammaClick) {
+        scheme_.gating().keep_marked();
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void LevelView::mouseMoveEvent(QMouseEvent* event) {
+    const SchemeLayout& L = scheme_.layout();
+    if (!L.ds) return;
+    const gfx::Point doc = document_point(event->position());
+    if (event->buttons() == Qt::NoButton) {
+        if (L.band_mode && title_selected_ >= 0 && title_edge_at(L, title_selected_, doc) >= 0)
+            viewport()->setCursor(Qt::SizeHorCursor);
+        else if (L.band_mode && mover_.selected >= 0 && mover_.rect.contains(doc))
+            viewport()->setCursor(Qt::SizeAllCursor);
+        else if (!hand_mode_ && handle_ == 0)
+            viewport()->unsetCursor();
+        const int g = gamma_under(L, doc);
+        emit status_text(g >= 0 ? QString::fromStdString(gamma_hover_text(*L.ds, g)) : QString());
+        return;
+    }
+    if (handle_ && !viewport()->rect().contains(event->position().toPoint())) {
+        handle_ = 0;  // out of the window: the handle move is cancelled
+        viewport()->unsetCursor();
+        viewport()->update();
+    }
+}
+
+void LevelView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        context_menu()->popup(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !scheme_.layout().ds) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    SchemeLayout& L = scheme_.layout();
+    const gfx::Point doc = document_point(event->position());
+    if (handle_) {
+        move_handle(L, handle_, static_cast<int>(doc.x));
+        handle_ = 0;
+        viewport()->unsetCursor();
+        scheme_.bands_rearranged();
+        viewport()->update();
+        return;
+    }
+    if (hand_mode_ && hand_dragging_) {
+        hand_dragging_ = false;
+        const QPoint r = event->position().toPoint();
+        const int sx = hand_scroll_steps(hand_press_.x(), r.x(), L.xU);
+        const int sy = hand_scroll_steps(hand_press_.y(), r.y(), L.yU);
+        scheme_.scroll_to(scheme_.scroll_x() + sx * L.xU, scheme_.scroll_y() + sy * L.yU);
+        if (sy != 0 && (scheme_.legend_shown() || scheme_.parent_shown()) && L.decay_mode != GammaDecay) {
+            if (scheme_.legend_shown()) scheme_.toggle_legend();
+            if (scheme_.parent_shown()) scheme_.toggle_parent();
+        }
+        sync_scroll_bars();
+        viewport()->setCursor(Qt::OpenHandCursor);
+        viewport()->update();
+        return;
+    }
+    if (!L.band_mode) return;
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&probe);
+    gfx::QtCanvas canvas(painter, false);
+    if (title_selected_ >= 0 && title_edge_ >= 0) {
+        drag_title_edge(L, title_selected_, title_edge_, static_cast<int>(doc.x), canvas);
+        title_edge_ = -1;
+        relayout_bands();
+        return;
+    }
+    if (mover_.dragging) {
+        int dx = 0;
+        const int k = mover_.selected;
+        switch (mover_.release(L, doc, dx)) {
+            case BandMover::Release::AskSwap: {
+                const bool swap = ask_swap_ ? ask_swap_()
+                                            : QMessageBox::question(this, tr("Move Band"),
+                                                                    tr("Click \"YES\" to switch band position or "
+                                                                       "\"NO\" to adjust band spacing"),
+                                                                    QMessageBox::Yes | QMessageBox::No) ==
+                                                  QMessageBox::Yes;
+                if (swap) switch_band_order(L, k, dx, canvas);
+                else adjust_band_spacing(L, k, dx);
+                mover_.cancel();
+                viewport()->unsetCursor();
+                relayout_bands();
+                break;
+            }
+            case BandMover::Release::Spacing:
+                adjust_band_spacing(L, k, dx);
+                mover_.cancel();
+                viewport()->unsetCursor();
+                relayout_bands();
+                break;
+            default: break;
+        }
+        return;
+    }
+    if (mover_.selected < 0) title_selected_ = hit_title_box(L, doc);
+}
+
+void LevelView::focusOutEvent(QFocusEvent* event) {
+    mover_.cancel();
+    title_selected_ = title_edge_ = -1;
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void LevelView::undo_gating() {
+    scheme_.gating().undo();
+    viewport()->update();
+}
+
+void LevelView::coincidences() {
+    Gating& G = scheme_.gating();
+    const auto preset = G.coincidence_preset();
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Coincidence"));
+    auto* form = new QFormLayout(&dialog);
+    auto* time = new QLineEdit(QString::fromStdString(G.time_text), &dialog);
+    auto* unit = new QComboBox(&dialog);
+    for (const auto u : kTimeUnits) unit->addItem(QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size())));
+    unit->setCurrentIndex(G.time_unit);
+    auto* and_button = new QRadioButton(tr("And"), &dialog);
+    auto* or_button = new QRadioButton(tr("Or"), &dialog);
+    and_button->setChecked(preset.mode == CoinAnd);
+    or_button->setChecked(preset.mode == CoinOr);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(tr("Time"), time);
+    form->addRow(tr("Unit"), unit);
+    form->addRow(and_button, or_button);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return;  // Cancel: nothing changes
+    G.time_text = time->text().toStdString();
+    G.time_unit = unit->currentIndex();
+    const double delT = std::strtod(G.time_text.c_str(), nullptr) * time_unit_factor(G.time_unit);
+    std::optional<int> mode;
+    if (and_button->isChecked()) mode = CoinAnd;
+    else if (or_button->isChecked()) mode = CoinOr;
+    G.calc_coincidence(delT, mode);
+    viewport()->update();
 }
 
 }  // namespace kestrova::levelscheme::qt
