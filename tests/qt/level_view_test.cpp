@@ -5,9 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QRadioButton>
+#include <QTimer>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 
 #include "../levelscheme/scheme_test_support.hpp"
@@ -75,6 +80,42 @@ TEST(LevelViewMouse, ClickMarksAGammaCtrlClickGatesALevel) {
     // A click on nothing shows everything again.
     t.click({(t.L().col.x3 + t.L().col.x4) / 2.0 + 7, t.L().y0 + 5.0});
     EXPECT_EQ(t.view.scheme().gating().display_states(), std::vector<int>({1, 1, 1, 1}));
+}
+
+// Answers the next modal dialog with `act` once it is open.
+void answer(std::function<void(QDialog&)> act) {
+    QTimer::singleShot(0, [act] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) act(*d);
+    });
+}
+
+TEST(LevelViewDialogs, EnergyGateOkAndCoincidenceCancel) {
+    auto e = cascade();
+    Shown t(e.get(), {});
+    Gating& G = t.view.scheme().gating();
+    answer([](QDialog& d) {
+        const auto edits = d.findChildren<QLineEdit*>();
+        ASSERT_EQ(edits.size(), 16);
+        edits[0]->setText("150");
+        edits[1]->setText("800");
+        d.findChildren<QRadioButton*>()[0]->setChecked(true);
+        d.accept();
+    });
+    t.view.energy_gate();
+    EXPECT_EQ(G.display_states(), std::vector<int>({0, 1, 1, 1}));
+    EXPECT_EQ(G.description(0), "G1");
+    // Cancel of the coincidence dialog leaves the display and the last
+    // operation as they were: no gammas are turned into gates.
+    answer([](QDialog& d) { d.reject(); });
+    t.view.coincidences();
+    EXPECT_EQ(G.display_states(), std::vector<int>({0, 1, 1, 1}));
+    EXPECT_EQ(G.op(), OpEnergyGate);
+    // OK: the shown gammas become Or gates.
+    answer([](QDialog& d) { d.accept(); });
+    t.view.coincidences();
+    EXPECT_EQ(G.op(), OpCoincidence);
+    EXPECT_EQ(G.coin_mode(), CoinOr);
+    EXPECT_EQ(G.state(1) & 2, 2);
 }
 
 TEST(LevelViewMouse, HoverOverAnArrowWithNoFinalLevel) {

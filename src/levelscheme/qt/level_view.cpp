@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
 #include <QImage>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <array>
 #include <cstdlib>
 
 #include "gfx/qt/qt_canvas.hpp"
@@ -171,6 +174,16 @@ QMenu* LevelView::context_menu() {
     fonts->addAction(tr("Set &level fontsize..."), this, &LevelView::set_level_font_size);
     fonts->addAction(tr("Set &gamma fontsize..."), this, &LevelView::set_gamma_font_size);
     fonts->addAction(tr("Set &decay fontsize..."), this, &LevelView::set_decay_font_size);
+    QMenu* gating = menu_->addMenu(tr("&Gammas"));
+    gating->addAction(tr("Energy &gate..."), this, &LevelView::energy_gate)
+        ->setStatusTip(tr("Opens dialog box for energy gates"));
+    gating->addAction(tr("&Coincidences..."), this, &LevelView::coincidences)
+        ->setStatusTip(tr("Displays coincidences"));
+    gating->addAction(tr("&Undo gamma operation"), this, &LevelView::undo_gating)
+        ->setStatusTip(tr("Undo last operation"));
+    QAction* hand = gating->addAction(tr("&Hand mode"), this, &LevelView::set_hand_mode);
+    hand->setCheckable(true);
+    hand->setStatusTip(tr("Change cursor to hand mode"));
     return menu_;
 }
 
@@ -436,6 +449,47 @@ void LevelView::focusOutEvent(QFocusEvent* event) {
     mover_.cancel();
     title_selected_ = title_edge_ = -1;
     QAbstractScrollArea::focusOutEvent(event);
+}
+
+void LevelView::energy_gate() {
+    Gating& G = scheme_.gating();
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Set Energy Gate"));
+    auto* grid = new QGridLayout(&dialog);
+    std::array<QRadioButton*, 8> radios{};
+    std::array<QLineEdit*, 16> fields{};
+    int chosen = 0;
+    grid->addWidget(new QLabel(tr("min"), &dialog), 0, 1);
+    grid->addWidget(new QLabel(tr("max"), &dialog), 0, 2);
+    grid->addWidget(new QLabel(tr("centre"), &dialog), 5, 1);
+    grid->addWidget(new QLabel(tr("+/-"), &dialog), 5, 2);
+    for (int g = 0; g < 8; ++g) {
+        const int row = g < 4 ? g + 1 : g + 2;
+        radios[static_cast<std::size_t>(g)] = new QRadioButton(QStringLiteral("G%1").arg(g + 1), &dialog);
+        grid->addWidget(radios[static_cast<std::size_t>(g)], row, 0);
+        connect(radios[static_cast<std::size_t>(g)], &QRadioButton::toggled, &dialog,
+                [&chosen, g](bool on) { if (on) chosen = g + 1; });
+        for (int f = 0; f < 2; ++f) {
+            const GateTexts& t = G.gate_texts[static_cast<std::size_t>(g)];
+            auto* edit = new QLineEdit(QString::fromStdString(f == 0 ? t.a : t.b), &dialog);
+            fields[static_cast<std::size_t>(2 * g + f)] = edit;
+            grid->addWidget(edit, row, f + 1);
+            // Typing in a gate's field chooses that gate.
+            QRadioButton* radio = radios[static_cast<std::size_t>(g)];
+            connect(edit, &QLineEdit::textEdited, radio, [radio] { radio->setChecked(true); });
+            connect(edit, &QLineEdit::selectionChanged, radio, [radio] { radio->setChecked(true); });
+        }
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    grid->addWidget(buttons, 10, 0, 1, 3);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return;  // Cancel: nothing changes
+    std::array<GateTexts, 8> texts;
+    for (std::size_t g = 0; g < 8; ++g)
+        texts[g] = {fields[2 * g]->text().toStdString(), fields[2 * g + 1]->text().toStdString()};
+    G.set_gate(chosen, texts);
+    viewport()->update();
 }
 
 void LevelView::undo_gating() {

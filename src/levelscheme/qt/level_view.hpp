@@ -65,6 +65,7 @@ public slots:
     void reset_columns();
     void set_hand_mode(bool on);  // scrolling by dragging
     void coincidences();          // dialog "Coincidence"
+    void energy_gate();           // dialog "Set Energy Gate"
     void undo_gating();
 
 signals:
