@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 
@@ -116,6 +117,34 @@ TEST(LevelViewDialogs, EnergyGateOkAndCoincidenceCancel) {
     EXPECT_EQ(G.op(), OpCoincidence);
     EXPECT_EQ(G.coin_mode(), CoinOr);
     EXPECT_EQ(G.state(1) & 2, 2);
+}
+
+TEST(LevelViewDialogs, MemoryDialogStoresIntoTheChosenMemory) {
+    auto e = cascade();
+    Shown t(e.get(), {});
+    Gating& G = t.view.scheme().gating();
+    G.set_energy_gate(150, 250);
+    t.view.memory_operations();
+    QDialog* d = t.view.findChild<QDialog*>();
+    ASSERT_NE(d, nullptr);
+    auto button = [&](const QString& text) -> QPushButton* {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == text) return b;
+        return nullptr;
+    };
+    ASSERT_NE(button("Store"), nullptr);
+    button("Store")->click();
+    EXPECT_EQ(G.op(), OpEnergyGate);  // waits for a memory
+    button("B")->click();
+    EXPECT_EQ(G.op(), OpStore + 2);
+    EXPECT_EQ(G.state(1, 2), 1);
+    EXPECT_EQ(G.description(2), "G1");
+    button("Reset")->click();
+    EXPECT_EQ(G.description(0), "all");
+    // A second request raises the open dialog rather than a new one.
+    t.view.memory_operations();
+    EXPECT_EQ(t.view.findChildren<QDialog*>().size(), 1);
+    d->close();
 }
 
 TEST(LevelViewMouse, HoverOverAnArrowWithNoFinalLevel) {

@@ -10,6 +10,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QMenu>
@@ -21,6 +23,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <memory>
 
 #include "gfx/qt/qt_canvas.hpp"
 #include "levelscheme/hit_test.hpp"
@@ -179,6 +182,8 @@ QMenu* LevelView::context_menu() {
         ->setStatusTip(tr("Opens dialog box for energy gates"));
     gating->addAction(tr("&Coincidences..."), this, &LevelView::coincidences)
         ->setStatusTip(tr("Displays coincidences"));
+    gating->addAction(tr("&Memory operations..."), this, &LevelView::memory_operations)
+        ->setStatusTip(tr("Opens dialog box for logical operations"));
     gating->addAction(tr("&Undo gamma operation"), this, &LevelView::undo_gating)
         ->setStatusTip(tr("Undo last operation"));
     QAction* hand = gating->addAction(tr("&Hand mode"), this, &LevelView::set_hand_mode);
@@ -490,6 +495,84 @@ void LevelView::energy_gate() {
         texts[g] = {fields[2 * g]->text().toStdString(), fields[2 * g + 1]->text().toStdString()};
     G.set_gate(chosen, texts);
     viewport()->update();
+}
+
+void LevelView::memory_operations() {
+    if (memory_dialog_) {
+        memory_dialog_->raise();
+        memory_dialog_->activateWindow();
+        return;
+    }
+    auto* d = new QDialog(this);
+    memory_dialog_ = d;
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(tr("Logical Operation"));
+    d->setObjectName(QStringLiteral("Memory Operation"));
+    auto* grid = new QGridLayout(d);
+    auto* display = new QLineEdit(d);
+    grid->addWidget(new QLabel(tr("Description"), d), 0, 0);
+    grid->addWidget(display, 0, 1, 1, 5);
+    grid->addWidget(new QLabel(tr("Memory ID"), d), 1, 0);
+    grid->addWidget(new QLabel(tr("Description"), d), 1, 1);
+    std::array<QLineEdit*, 4> memo{};
+    std::array<QPushButton*, 4> ids{};
+    for (int k = 0; k < 4; ++k) {
+        ids[static_cast<std::size_t>(k)] = new QPushButton(QString(QChar('A' + k)), d);
+        memo[static_cast<std::size_t>(k)] = new QLineEdit(d);
+        grid->addWidget(ids[static_cast<std::size_t>(k)], k + 2, 0);
+        grid->addWidget(memo[static_cast<std::size_t>(k)], k + 2, 1, 1, 5);
+    }
+    grid->addWidget(new QLabel(tr("< need to select Memory below >"), d), 6, 0, 1, 6);
+    auto pending = std::make_shared<QString>();
+    auto fill = [this, display, memo] {
+        const Gating& G = scheme_.gating();
+        display->setText(QString::fromStdString(G.description(0)));
+        for (int k = 0; k < 4; ++k) memo[static_cast<std::size_t>(k)]->setText(QString::fromStdString(G.description(k + 1)));
+    };
+    // Runs an operation: the typed descriptions first go into the slots.
+    auto run = [this, d, display, memo, fill, pending](const QString& op, int ist) {
+        d->unsetCursor();
+        Gating& G = scheme_.gating();
+        G.set_description(0, display->text().toStdString());
+        for (int k = 0; k < 4; ++k) G.set_description(k + 1, memo[static_cast<std::size_t>(k)]->text().toStdString());
+        if (op == "And") G.op_and(ist);
+        else if (op == "Or") G.op_or(ist);
+        else if (op == "Diff") G.op_xor(ist);
+        else if (op == "Recall") G.recall(ist);
+        else if (op == "Store") G.store(ist);
+        else if (op == "Exch") G.exchange(ist);
+        else if (op == "Reset") G.set_normal();
+        else if (op == "Gate") energy_gate();
+        else if (op == "Coin") coincidences();
+        else if (op == "Undo") G.undo();
+        fill();
+        pending->clear();
+        viewport()->update();
+    };
+    int col = 0;
+    for (const char* name : {"Store", "Recall", "And", "Or", "Diff", "Exch"}) {
+        auto* b = new QPushButton(QString::fromLatin1(name), d);
+        grid->addWidget(b, 7, col++);
+        connect(b, &QPushButton::clicked, d, [d, pending, name] {
+            *pending = QString::fromLatin1(name);  // waits for a memory
+            d->setCursor(Qt::PointingHandCursor);
+        });
+    }
+    col = 0;
+    for (const char* name : {"Undo", "Reset", "Gate", "Coin"}) {
+        auto* b = new QPushButton(QString::fromLatin1(name), d);
+        grid->addWidget(b, 8, col++);
+        connect(b, &QPushButton::clicked, d, [run, name] { run(QString::fromLatin1(name), 0); });
+    }
+    for (int k = 0; k < 4; ++k)
+        connect(ids[static_cast<std::size_t>(k)], &QPushButton::clicked, d, [run, pending, k] {
+            if (!pending->isEmpty()) run(*pending, k + 1);
+        });
+    auto* ok = new QPushButton(tr("OK"), d);
+    grid->addWidget(ok, 8, 5);
+    connect(ok, &QPushButton::clicked, d, &QDialog::close);
+    fill();
+    d->show();
 }
 
 void LevelView::undo_gating() {

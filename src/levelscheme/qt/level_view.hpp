@@ -8,6 +8,8 @@
 // context menu belong to whoever embeds it and are passed on as signals.
 
 #include <QAbstractScrollArea>
+#include <QDialog>
+#include <QPointer>
 
 #include <functional>
 
@@ -66,6 +68,7 @@ public slots:
     void set_hand_mode(bool on);  // scrolling by dragging
     void coincidences();          // dialog "Coincidence"
     void energy_gate();           // dialog "Set Energy Gate"
+    void memory_operations();     // modeless dialog "Memory Operation"
     void undo_gating();
 
 signals:
@@ -110,6 +113,7 @@ private:
     bool hand_mode_ = false, hand_dragging_ = false;
     QPoint hand_press_;
     std::function<bool()> ask_swap_;
+    QPointer<QDialog> memory_dialog_;
 };
 
 }  // namespace kestrova::levelscheme::qt
