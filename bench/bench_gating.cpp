@@ -1,6 +1,6 @@
 // Gamma gating on the largest schemes of the distribution: a coincidence
 // walk with every gamma as a gate (target 5 ms) and a gamma hit test
-// (target 0.1 ms).
+// (target 0.1 ms); a band column swapped and drawn again (target 16 ms).
 //
 //   ensdf.038 "ADOPTED LEVELS, GAMMAS" (38Ar): 677 levels, 1938 gammas;
 //   ensdf.152 "151EU(N,G) E=TH: SECONDARY G'S" (152Eu): 2645 gammas.
@@ -13,6 +13,7 @@
 #include "ensdf/dataset_index.hpp"
 #include "ensdf/selection.hpp"
 #include "gfx/recording_canvas.hpp"
+#include "levelscheme/band_drag.hpp"
 #include "levelscheme/gating.hpp"
 #include "levelscheme/hit_test.hpp"
 #include "levelscheme/level_scheme.hpp"
@@ -94,8 +95,34 @@ void BM_GammaHitTest_Ar38(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(levelscheme::hit_gamma(L, p));
 }
 
+// A band column of 156Dy's band mode (bands A to E) dragged past its
+// neighbour: the swap, the new layout and the drawing of a 900 x 700
+// window (target one frame, 16 ms).
+void BM_BandSwapRepaint_Dy156(benchmark::State& state) {
+    auto l = load("ensdf.156", "ADOPTED LEVELS, GAMMAS", "156DY");
+    if (!l) {
+        state.SkipWithError("the shared data are absent");
+        return;
+    }
+    levelscheme::LevelScheme s(l->e.get(), ensdf::band_filter("ABCDE"), nullptr);
+    gfx::RecordingCanvas canvas;
+    s.set_client_size(900, 700);
+    s.prepare(canvas);
+    auto& L = s.layout();
+    for (auto _ : state) {
+        const int dx = L.bands[2].x0 - L.bands[1].x0 + 5;
+        levelscheme::switch_band_order(L, 1, dx, canvas);
+        s.bands_rearranged();
+        s.prepare(canvas);
+        canvas.clear();
+        s.paint(canvas, {0, 0, 900, 700});
+        benchmark::DoNotOptimize(canvas.texts().size());
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_BandSwapRepaint_Dy156)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoincidenceWalk_Ar38_Or)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoincidenceWalk_Ar38_And)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CoincidenceWalk_Eu151ng_Or)->Unit(benchmark::kMillisecond);
