@@ -3,6 +3,7 @@
 // returns a function that runs it when it was chosen (its exit status).
 
 #include <functional>
+#include <string>
 
 #include <CLI/CLI.hpp>
 
@@ -21,5 +22,15 @@ Command add_scheme_command(CLI::App& app);
 Command add_print_command(CLI::App& app);
 Command add_table_command(CLI::App& app);
 Command add_bandplot_command(CLI::App& app);
+Command add_gate_command(CLI::App& app);
+}  // namespace kestrova::cli
+namespace kestrova::levelscheme {
+struct GateScript;
+}
+namespace kestrova::cli {
+// The --gate, --coin and --window options of gate and scheme; false with
+// the reason when one is malformed.
+bool gate_script_from_options(const std::string& gate, const std::string& coin, const std::string& window,
+                              levelscheme::GateScript& script, std::string& error);
 
 }  // namespace kestrova::cli

@@ -14,6 +14,9 @@
 // --layer N     the gamma layer shown: 1.., 0 none, -1 all (default 1)
 // --legend      the decay data legend (decay data sets)
 // --parent      the box of the decaying parent (decay data sets)
+// --gate LO:HI[,LO:HI...] [--coin and|or] [--window 100ns]
+//               gamma gates and coincidences as 'kestrova-cli gate' makes
+//               them; the drawing shows the resulting Display memory
 
 #include <cstdio>
 #include <memory>
@@ -39,6 +42,7 @@
 #include "ensdf/dataset_index.hpp"
 #include "ensdf/selection.hpp"
 #include "gfx/qt/qt_canvas.hpp"
+#include "levelscheme/gating.hpp"
 #include "levelscheme/level_scheme.hpp"
 
 namespace kestrova::cli {
@@ -63,6 +67,7 @@ struct SchemeOptions {
     int height = 900;
     bool legend = false;
     bool parent = false;
+    std::string gate, coin, window = "100ns";
     std::string out;
 };
 
@@ -118,6 +123,14 @@ int run_scheme(const SchemeOptions& o) {
         std::fprintf(stderr, "%s--height must lie between 150 and 100000\n", kPrefix);
         return kExitBadInput;
     }
+    levelscheme::GateScript script;
+    if (!o.gate.empty() || !o.coin.empty()) {
+        std::string error;
+        if (!gate_script_from_options(o.gate, o.coin, o.window, script, error)) {
+            std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+            return kExitBadInput;
+        }
+    }
     LoadedDataSet loaded;
     if (const int rc = load_dataset(o.file, o.ds, kPrefix, loaded)) return rc;
     std::unique_ptr<Ensdf>& e = loaded.ensdf;
@@ -148,6 +161,11 @@ int run_scheme(const SchemeOptions& o) {
     if (o.legend) scheme.toggle_legend();
     if (o.parent) scheme.toggle_parent();
     const bool no_data = scheme.layout().ds == nullptr;
+    levelscheme::Gating gating;
+    if (!no_data && !script.ranges.empty()) {
+        gating.attach(&scheme.layout());
+        levelscheme::run_gate_script(gating, script);
+    }
     if (no_data) std::fprintf(stderr, "%s%s\n", kPrefix, levelscheme::kNoDataText.data());
 
     // Lay out for a window of the fitting height, then grow the picture to
@@ -257,6 +275,9 @@ Command add_scheme_command(CLI::App& app) {
     sub->add_option("--height", options->height, "height in pixels the scale is fitted to (default 900)");
     sub->add_flag("--legend", options->legend, "show the legend of the decay data");
     sub->add_flag("--parent", options->parent, "show the box of the decaying parent");
+    sub->add_option("--gate", options->gate, "energy gates LO:HI[,LO:HI...] in keV (LO <= E < HI)");
+    sub->add_option("--coin", options->coin, "then the coincidences of the gated gammas: and | or");
+    sub->add_option("--window", options->window, "time window of the coincidences, e.g. 100ns, 2.5us, 1s");
     sub->add_option("--out", options->out, "output file: .svg, .png or .pdf")->required();
     return {sub, [options] { return run_scheme(*options); }};
 }

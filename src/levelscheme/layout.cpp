@@ -544,6 +544,15 @@ void SchemeLayout::build_bands(gfx::Canvas& canvas, bool reorder) {
         reordered.push_back(std::move(bands.back()));
         bands = std::move(reordered);
     }
+    relink_bands(metrics);
+}
+
+void SchemeLayout::relink_bands(gfx::Canvas& canvas) {
+    mtext::TextMetrics metrics(canvas);
+    relink_bands(metrics);
+}
+
+void SchemeLayout::relink_bands(mtext::TextMetrics& metrics) {
     selbands.clear();
     for (int k = 0; k < nband; ++k) selbands.push_back(bands[static_cast<std::size_t>(k)].c);
     for (int k = 0; k < nband; ++k) {

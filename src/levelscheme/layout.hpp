@@ -205,6 +205,9 @@ public:
     // `reorder`: run the automatic order on the columns (a new selection);
     // otherwise the columns keep the order of selbands (a font change).
     void build_bands(gfx::Canvas& canvas, bool reorder = true);
+    // After the columns were reordered: `selbands` in the new order,
+    // neighbours linked again and positions recomputed (not the heights).
+    void relink_bands(gfx::Canvas& canvas);
     // The column of band character c (first one), or -1.
     int band_column(char c) const;
     // The lanes each level of column k needs, and x2_3.
@@ -230,6 +233,7 @@ public:
 private:
     void column_heights(BandColumn& b);
     void position_bands(mtext::TextMetrics& metrics);
+    void relink_bands(mtext::TextMetrics& metrics);
 };
 
 }  // namespace kestrova::levelscheme

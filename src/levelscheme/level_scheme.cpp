@@ -58,6 +58,7 @@ void LevelScheme::set_dataset(ensdf::Ensdf* data) {
     data_ = data;
     const bool has_data = data && (data->nLevel() > 0 || data->nGamma() > 0);
     layout_.set_dataset(has_data ? data : nullptr);
+    gating_.attach(nullptr);
     options_.show_legend = false;
     options_.show_parent = false;
     apply_columns();
@@ -100,6 +101,12 @@ void LevelScheme::set_filter(const ensdf::SelectLevelFilter& filter) {
     bands_pending_ = layout_.band_mode;
     if (layout_.band_mode) options_.show_parent = false;
     layout_.reset_ix();
+    gating_.attach(&layout_);
+}
+
+void LevelScheme::bands_rearranged() {
+    if (layout_.band_mode) filter_.selbands = layout_.selbands;
+    layout_.layout_scale = -1;
 }
 
 void LevelScheme::set_client_size(int w, int h) {

@@ -12,6 +12,7 @@
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
 #include "gfx/canvas.hpp"
+#include "levelscheme/gating.hpp"
 #include "levelscheme/layout.hpp"
 #include "levelscheme/scheme_painter.hpp"
 #include "levelscheme/style.hpp"
@@ -35,6 +36,9 @@ public:
     // draw. Without settings the defaults are used and nothing is written.
     LevelScheme(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const common::Settings* settings,
                 DiagnosticSink* sink = nullptr);
+    // The gating works on this object's layout: not copied.
+    LevelScheme(const LevelScheme&) = delete;
+    LevelScheme& operator=(const LevelScheme&) = delete;
 
     // A new data set (null: none). Columns from the settings, the gamma
     // layer back to 1, legend and parent box off, then the view's filter is
@@ -73,6 +77,14 @@ public:
     int scroll_range_y() const { return layout_.yR * layout_.yU; }
     // Window point to document point (scroll offset and left margin).
     gfx::Point to_document(gfx::Point window) const;
+
+    // Gamma gating of the level mode; a new data set or selection resets it.
+    Gating& gating() { return gating_; }
+    const Gating& gating() const { return gating_; }
+
+    // After the band columns or their boxes were rearranged by hand: the
+    // filter takes the new band order and the next paint lays out again.
+    void bands_rearranged();
 
     // ---- Commands ----
     void increase_scale();  // scale x 1.5
@@ -122,6 +134,7 @@ private:
     int client_w_ = 500, client_h_ = 300;
     bool bands_pending_ = false;
     FontSizes drawn_fonts_;  // font sizes of the last layout
+    Gating gating_;
 };
 
 }  // namespace kestrova::levelscheme

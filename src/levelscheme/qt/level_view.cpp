@@ -1,6 +1,18 @@
 #include "levelscheme/qt/level_view.hpp"
 
+#include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QLabel>
+#include <QImage>
 #include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -9,7 +21,12 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <array>
+#include <cstdlib>
+#include <memory>
+
 #include "gfx/qt/qt_canvas.hpp"
+#include "levelscheme/hit_test.hpp"
 
 namespace kestrova::levelscheme::qt {
 
@@ -37,6 +54,7 @@ LevelView::LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter,
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(false);
     setFocusPolicy(Qt::StrongFocus);
+    viewport()->setMouseTracking(true);  // the status line follows the mouse
     horizontalScrollBar()->setSingleStep(kScrollStep);
     verticalScrollBar()->setSingleStep(kScrollStep);
 }
@@ -145,14 +163,6 @@ void LevelView::keyPressEvent(QKeyEvent* event) {
     QAbstractScrollArea::keyPressEvent(event);
 }
 
-void LevelView::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::RightButton) {
-        context_menu()->popup(event->globalPosition().toPoint());
-        return;
-    }
-    QAbstractScrollArea::mouseReleaseEvent(event);
-}
-
 QMenu* LevelView::context_menu() {
     if (menu_) return menu_;
     menu_ = new QMenu(this);
@@ -167,6 +177,18 @@ QMenu* LevelView::context_menu() {
     fonts->addAction(tr("Set &level fontsize..."), this, &LevelView::set_level_font_size);
     fonts->addAction(tr("Set &gamma fontsize..."), this, &LevelView::set_gamma_font_size);
     fonts->addAction(tr("Set &decay fontsize..."), this, &LevelView::set_decay_font_size);
+    QMenu* gating = menu_->addMenu(tr("&Gammas"));
+    gating->addAction(tr("Energy &gate..."), this, &LevelView::energy_gate)
+        ->setStatusTip(tr("Opens dialog box for energy gates"));
+    gating->addAction(tr("&Coincidences..."), this, &LevelView::coincidences)
+        ->setStatusTip(tr("Displays coincidences"));
+    gating->addAction(tr("&Memory operations..."), this, &LevelView::memory_operations)
+        ->setStatusTip(tr("Opens dialog box for logical operations"));
+    gating->addAction(tr("&Undo gamma operation"), this, &LevelView::undo_gating)
+        ->setStatusTip(tr("Undo last operation"));
+    QAction* hand = gating->addAction(tr("&Hand mode"), this, &LevelView::set_hand_mode);
+    hand->setCheckable(true);
+    hand->setStatusTip(tr("Change cursor to hand mode"));
     return menu_;
 }
 
@@ -249,6 +271,345 @@ void LevelView::save_view_size() { scheme_.save_view_size(); }
 void LevelView::reset_columns() {
     scheme_.reset_columns();
     changed();
+}
+
+}  // namespace kestrova::levelscheme::qt
+
+// ---------------------------------------------------------------------------
+// Mouse: gating in the level mode, rearrangement in the band mode, column
+// handles, and scrolling by hand. The work is done by gating.hpp,
+// hit_test.hpp and band_drag.hpp; here events become their calls.
+
+namespace kestrova::levelscheme::qt {
+
+gfx::Point LevelView::document_point(const QPointF& p) const {
+    return scheme_.to_document({p.x(), p.y()});
+}
+
+void LevelView::relayout_bands() {
+    scheme_.bands_rearranged();
+    viewport()->update();
+}
+
+void LevelView::set_hand_mode(bool on) {
+    hand_mode_ = on;
+    hand_dragging_ = false;
+    if (on) viewport()->setCursor(Qt::OpenHandCursor);
+    else viewport()->unsetCursor();
+}
+
+void LevelView::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !scheme_.layout().ds) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    SchemeLayout& L = scheme_.layout();
+    const gfx::Point doc = document_point(event->position());
+    if (!L.band_mode) {
+        // The handle row first, then hand mode.
+        if (const int h = handle_at(L, doc)) {
+            handle_ = h;
+            viewport()->setCursor(Qt::SizeHorCursor);
+            return;
+        }
+    }
+    if (hand_mode_) {
+        hand_press_ = event->position().toPoint();
+        hand_dragging_ = true;
+        viewport()->setCursor(Qt::ClosedHandCursor);
+        return;
+    }
+    if (L.band_mode) {
+        if (title_selected_ >= 0) {
+            title_edge_ = title_edge_at(L, title_selected_, doc);
+            if (title_edge_ >= 0) return;
+            title_selected_ = -1;
+        }
+        mover_.press(L, doc);
+        if (mover_.dragging) viewport()->setCursor(Qt::SizeAllCursor);
+        else viewport()->unsetCursor();
+        return;
+    }
+    Gating& G = scheme_.gating();
+    const bool ctrl = event->modifiers() == Qt::ControlModifier;
+    if (const int level = hit_level(L, doc); level >= 0) {
+        if (ctrl) G.level_gate(level);
+        else G.toggle_level_highlight(level);
+    } else if (const int g = hit_gamma(L, doc); g >= 0) {
+        G.toggle_gamma(g);
+    } else if (!ctrl) {
+        G.set_normal();
+    }
+    viewport()->update();
+}
+
+void LevelView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !hand_mode_ && !scheme_.layout().band_mode &&
+        scheme_.gating().op() == OpGammaClick) {
+        scheme_.gating().keep_marked();
+        viewport()->update();
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void LevelView::mouseMoveEvent(QMouseEvent* event) {
+    const SchemeLayout& L = scheme_.layout();
+    if (!L.ds) return;
+    const gfx::Point doc = document_point(event->position());
+    if (event->buttons() == Qt::NoButton) {
+        if (L.band_mode && title_selected_ >= 0 && title_edge_at(L, title_selected_, doc) >= 0)
+            viewport()->setCursor(Qt::SizeHorCursor);
+        else if (L.band_mode && mover_.selected >= 0 && mover_.rect.contains(doc))
+            viewport()->setCursor(Qt::SizeAllCursor);
+        else if (!hand_mode_ && handle_ == 0)
+            viewport()->unsetCursor();
+        const int g = gamma_under(L, doc);
+        emit status_text(g >= 0 ? QString::fromStdString(gamma_hover_text(*L.ds, g)) : QString());
+        return;
+    }
+    if (handle_ && !viewport()->rect().contains(event->position().toPoint())) {
+        handle_ = 0;  // out of the window: the handle move is cancelled
+        viewport()->unsetCursor();
+        viewport()->update();
+    }
+}
+
+void LevelView::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton) {
+        context_menu()->popup(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton || !scheme_.layout().ds) {
+        QAbstractScrollArea::mouseReleaseEvent(event);
+        return;
+    }
+    SchemeLayout& L = scheme_.layout();
+    const gfx::Point doc = document_point(event->position());
+    if (handle_) {
+        move_handle(L, handle_, static_cast<int>(doc.x));
+        handle_ = 0;
+        viewport()->unsetCursor();
+        scheme_.bands_rearranged();
+        viewport()->update();
+        return;
+    }
+    if (hand_mode_ && hand_dragging_) {
+        hand_dragging_ = false;
+        const QPoint r = event->position().toPoint();
+        const int sx = hand_scroll_steps(hand_press_.x(), r.x(), L.xU);
+        const int sy = hand_scroll_steps(hand_press_.y(), r.y(), L.yU);
+        scheme_.scroll_to(scheme_.scroll_x() + sx * L.xU, scheme_.scroll_y() + sy * L.yU);
+        if (sy != 0 && (scheme_.legend_shown() || scheme_.parent_shown()) && L.decay_mode != GammaDecay) {
+            if (scheme_.legend_shown()) scheme_.toggle_legend();
+            if (scheme_.parent_shown()) scheme_.toggle_parent();
+        }
+        sync_scroll_bars();
+        viewport()->setCursor(Qt::OpenHandCursor);
+        viewport()->update();
+        return;
+    }
+    if (!L.band_mode) return;
+    QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&probe);
+    gfx::QtCanvas canvas(painter, false);
+    if (title_selected_ >= 0 && title_edge_ >= 0) {
+        drag_title_edge(L, title_selected_, title_edge_, static_cast<int>(doc.x), canvas);
+        title_edge_ = -1;
+        relayout_bands();
+        return;
+    }
+    if (mover_.dragging) {
+        int dx = 0;
+        const int k = mover_.selected;
+        switch (mover_.release(L, doc, dx)) {
+            case BandMover::Release::AskSwap: {
+                const bool swap = ask_swap_ ? ask_swap_()
+                                            : QMessageBox::question(this, tr("Move Band"),
+                                                                    tr("Click \"YES\" to switch band position or "
+                                                                       "\"NO\" to adjust band spacing"),
+                                                                    QMessageBox::Yes | QMessageBox::No) ==
+                                                  QMessageBox::Yes;
+                if (swap) switch_band_order(L, k, dx, canvas);
+                else adjust_band_spacing(L, k, dx);
+                mover_.cancel();
+                viewport()->unsetCursor();
+                relayout_bands();
+                break;
+            }
+            case BandMover::Release::Spacing:
+                adjust_band_spacing(L, k, dx);
+                mover_.cancel();
+                viewport()->unsetCursor();
+                relayout_bands();
+                break;
+            default: break;
+        }
+        return;
+    }
+    if (mover_.selected < 0) title_selected_ = hit_title_box(L, doc);
+}
+
+void LevelView::focusOutEvent(QFocusEvent* event) {
+    mover_.cancel();
+    title_selected_ = title_edge_ = -1;
+    QAbstractScrollArea::focusOutEvent(event);
+}
+
+void LevelView::energy_gate() {
+    Gating& G = scheme_.gating();
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Set Energy Gate"));
+    auto* grid = new QGridLayout(&dialog);
+    std::array<QRadioButton*, 8> radios{};
+    std::array<QLineEdit*, 16> fields{};
+    int chosen = 0;
+    grid->addWidget(new QLabel(tr("min"), &dialog), 0, 1);
+    grid->addWidget(new QLabel(tr("max"), &dialog), 0, 2);
+    grid->addWidget(new QLabel(tr("centre"), &dialog), 5, 1);
+    grid->addWidget(new QLabel(tr("+/-"), &dialog), 5, 2);
+    for (int g = 0; g < 8; ++g) {
+        const int row = g < 4 ? g + 1 : g + 2;
+        radios[static_cast<std::size_t>(g)] = new QRadioButton(QStringLiteral("G%1").arg(g + 1), &dialog);
+        grid->addWidget(radios[static_cast<std::size_t>(g)], row, 0);
+        connect(radios[static_cast<std::size_t>(g)], &QRadioButton::toggled, &dialog,
+                [&chosen, g](bool on) { if (on) chosen = g + 1; });
+        for (int f = 0; f < 2; ++f) {
+            const GateTexts& t = G.gate_texts[static_cast<std::size_t>(g)];
+            auto* edit = new QLineEdit(QString::fromStdString(f == 0 ? t.a : t.b), &dialog);
+            fields[static_cast<std::size_t>(2 * g + f)] = edit;
+            grid->addWidget(edit, row, f + 1);
+            // Typing in a gate's field chooses that gate.
+            QRadioButton* radio = radios[static_cast<std::size_t>(g)];
+            connect(edit, &QLineEdit::textEdited, radio, [radio] { radio->setChecked(true); });
+            connect(edit, &QLineEdit::selectionChanged, radio, [radio] { radio->setChecked(true); });
+        }
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    grid->addWidget(buttons, 10, 0, 1, 3);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return;  // Cancel: nothing changes
+    std::array<GateTexts, 8> texts;
+    for (std::size_t g = 0; g < 8; ++g)
+        texts[g] = {fields[2 * g]->text().toStdString(), fields[2 * g + 1]->text().toStdString()};
+    G.set_gate(chosen, texts);
+    viewport()->update();
+}
+
+void LevelView::memory_operations() {
+    if (memory_dialog_) {
+        memory_dialog_->raise();
+        memory_dialog_->activateWindow();
+        return;
+    }
+    auto* d = new QDialog(this);
+    memory_dialog_ = d;
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setWindowTitle(tr("Logical Operation"));
+    d->setObjectName(QStringLiteral("Memory Operation"));
+    auto* grid = new QGridLayout(d);
+    auto* display = new QLineEdit(d);
+    grid->addWidget(new QLabel(tr("Description"), d), 0, 0);
+    grid->addWidget(display, 0, 1, 1, 5);
+    grid->addWidget(new QLabel(tr("Memory ID"), d), 1, 0);
+    grid->addWidget(new QLabel(tr("Description"), d), 1, 1);
+    std::array<QLineEdit*, 4> memo{};
+    std::array<QPushButton*, 4> ids{};
+    for (int k = 0; k < 4; ++k) {
+        ids[static_cast<std::size_t>(k)] = new QPushButton(QString(QChar('A' + k)), d);
+        memo[static_cast<std::size_t>(k)] = new QLineEdit(d);
+        grid->addWidget(ids[static_cast<std::size_t>(k)], k + 2, 0);
+        grid->addWidget(memo[static_cast<std::size_t>(k)], k + 2, 1, 1, 5);
+    }
+    grid->addWidget(new QLabel(tr("< need to select Memory below >"), d), 6, 0, 1, 6);
+    auto pending = std::make_shared<QString>();
+    auto fill = [this, display, memo] {
+        const Gating& G = scheme_.gating();
+        display->setText(QString::fromStdString(G.description(0)));
+        for (int k = 0; k < 4; ++k) memo[static_cast<std::size_t>(k)]->setText(QString::fromStdString(G.description(k + 1)));
+    };
+    // Runs an operation: the typed descriptions first go into the slots.
+    auto run = [this, d, display, memo, fill, pending](const QString& op, int ist) {
+        d->unsetCursor();
+        Gating& G = scheme_.gating();
+        G.set_description(0, display->text().toStdString());
+        for (int k = 0; k < 4; ++k) G.set_description(k + 1, memo[static_cast<std::size_t>(k)]->text().toStdString());
+        if (op == "And") G.op_and(ist);
+        else if (op == "Or") G.op_or(ist);
+        else if (op == "Diff") G.op_xor(ist);
+        else if (op == "Recall") G.recall(ist);
+        else if (op == "Store") G.store(ist);
+        else if (op == "Exch") G.exchange(ist);
+        else if (op == "Reset") G.set_normal();
+        else if (op == "Gate") energy_gate();
+        else if (op == "Coin") coincidences();
+        else if (op == "Undo") G.undo();
+        fill();
+        pending->clear();
+        viewport()->update();
+    };
+    int col = 0;
+    for (const char* name : {"Store", "Recall", "And", "Or", "Diff", "Exch"}) {
+        auto* b = new QPushButton(QString::fromLatin1(name), d);
+        grid->addWidget(b, 7, col++);
+        connect(b, &QPushButton::clicked, d, [d, pending, name] {
+            *pending = QString::fromLatin1(name);  // waits for a memory
+            d->setCursor(Qt::PointingHandCursor);
+        });
+    }
+    col = 0;
+    for (const char* name : {"Undo", "Reset", "Gate", "Coin"}) {
+        auto* b = new QPushButton(QString::fromLatin1(name), d);
+        grid->addWidget(b, 8, col++);
+        connect(b, &QPushButton::clicked, d, [run, name] { run(QString::fromLatin1(name), 0); });
+    }
+    for (int k = 0; k < 4; ++k)
+        connect(ids[static_cast<std::size_t>(k)], &QPushButton::clicked, d, [run, pending, k] {
+            if (!pending->isEmpty()) run(*pending, k + 1);
+        });
+    auto* ok = new QPushButton(tr("OK"), d);
+    grid->addWidget(ok, 8, 5);
+    connect(ok, &QPushButton::clicked, d, &QDialog::close);
+    fill();
+    d->show();
+}
+
+void LevelView::undo_gating() {
+    scheme_.gating().undo();
+    viewport()->update();
+}
+
+void LevelView::coincidences() {
+    Gating& G = scheme_.gating();
+    const auto preset = G.coincidence_preset();
+    QDialog dialog(this);
+    dialog.setWindowTitle(tr("Coincidence"));
+    auto* form = new QFormLayout(&dialog);
+    auto* time = new QLineEdit(QString::fromStdString(G.time_text), &dialog);
+    auto* unit = new QComboBox(&dialog);
+    for (const auto u : kTimeUnits) unit->addItem(QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size())));
+    unit->setCurrentIndex(G.time_unit);
+    auto* and_button = new QRadioButton(tr("And"), &dialog);
+    auto* or_button = new QRadioButton(tr("Or"), &dialog);
+    and_button->setChecked(preset.mode == CoinAnd);
+    or_button->setChecked(preset.mode == CoinOr);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    form->addRow(tr("Time"), time);
+    form->addRow(tr("Unit"), unit);
+    form->addRow(and_button, or_button);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted) return;  // Cancel: nothing changes
+    G.time_text = time->text().toStdString();
+    G.time_unit = unit->currentIndex();
+    const double delT = std::strtod(G.time_text.c_str(), nullptr) * time_unit_factor(G.time_unit);
+    std::optional<int> mode;
+    if (and_button->isChecked()) mode = CoinAnd;
+    else if (or_button->isChecked()) mode = CoinOr;
+    G.calc_coincidence(delT, mode);
+    viewport()->update();
 }
 
 }  // namespace kestrova::levelscheme::qt

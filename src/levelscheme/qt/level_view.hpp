@@ -8,9 +8,14 @@
 // context menu belong to whoever embeds it and are passed on as signals.
 
 #include <QAbstractScrollArea>
+#include <QDialog>
+#include <QPointer>
+
+#include <functional>
 
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
+#include "levelscheme/band_drag.hpp"
 #include "levelscheme/level_scheme.hpp"
 #include "levelscheme/keys.hpp"
 
@@ -34,6 +39,11 @@ public:
     // "Reset to default settings" of the application: the view's font sizes.
     void set_font_sizes(int level, int gamma, int decay);
 
+    // The question whether a dragged band column swaps places (true) or
+    // changes the spacing; a message box unless replaced.
+    void set_swap_question(std::function<bool()> ask) { ask_swap_ = std::move(ask); }
+    bool hand_mode() const { return hand_mode_; }
+
     QSize sizeHint() const override;
     // The context menu (also offered on a right-button release).
     QMenu* context_menu();
@@ -55,6 +65,11 @@ public slots:
     void toggle_parent();
     void save_view_size();
     void reset_columns();
+    void set_hand_mode(bool on);  // scrolling by dragging
+    void coincidences();          // dialog "Coincidence"
+    void energy_gate();           // dialog "Set Energy Gate"
+    void memory_operations();     // modeless dialog "Memory Operation"
+    void undo_gating();
 
 signals:
     // Context-menu entries that the embedding frame carries out.
@@ -65,6 +80,8 @@ signals:
     void select_bands_requested();
     // The title (NUCID and selection) may have changed.
     void title_changed(const QString& title);
+    // The status-line text of what lies under the mouse (empty: clear).
+    void status_text(const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -73,6 +90,10 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void ask_font_size(FontKind kind);
@@ -82,6 +103,17 @@ private:
     LevelScheme scheme_;
     bool syncing_ = false;
     QMenu* menu_ = nullptr;
+
+    // Mouse moves of the rearrangement.
+    gfx::Point document_point(const QPointF& p) const;
+    void relayout_bands();
+    BandMover mover_;
+    int title_selected_ = -1, title_edge_ = -1;
+    int handle_ = 0;
+    bool hand_mode_ = false, hand_dragging_ = false;
+    QPoint hand_press_;
+    std::function<bool()> ask_swap_;
+    QPointer<QDialog> memory_dialog_;
 };
 
 }  // namespace kestrova::levelscheme::qt
