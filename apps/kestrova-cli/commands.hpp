@@ -18,5 +18,7 @@ struct Command {
 Command add_select_command(CLI::App& app);
 Command add_import_command(CLI::App& app);
 Command add_scheme_command(CLI::App& app);
+Command add_chartdb_command(CLI::App& app);
+Command add_chart_eval_command(CLI::App& app);
 
 }  // namespace kestrova::cli
