@@ -110,12 +110,15 @@ public:
     bool OpenChartDB(int i, DiagnosticSink& sink);
     // 0 success, 1 cannot open, 2 no "[" line, 3 no "]" line.
     int InitChartDB(int i, DiagnosticSink& sink);
+    // Indexes database i whose text is already in `db[i]`.
+    int IndexChartDB(int i);
     // The named values of the nuclide's record in database 0 (isomer
     // `params.isomer`), with the definitions evaluated after them. The
     // record line's data text goes to `data_text` when given.
     std::vector<Variable> LoadRecord(const ChartNuclide& n, std::string* data_text = nullptr) const;
     Value LookupValue(const ChartNuclide& n, std::string_view name, int dn, int dz, int i) const;
     bool LoadDecayDB(DiagnosticSink& sink);
+    void ParseDecayDB(std::string_view text);
 
     // Values from the lines of every nuclide, then the bins.
     void ComputeValues();

@@ -75,6 +75,11 @@ bool Chart::OpenChartDB(int i, DiagnosticSink& sink) {
 int Chart::InitChartDB(int i, DiagnosticSink& sink) {
     if (i < 0 || i >= static_cast<int>(params.dbfn.size()) || i >= 3) return 1;
     if (!OpenChartDB(i, sink)) return 1;
+    return IndexChartDB(i);
+}
+
+int Chart::IndexChartDB(int i) {
+    if (i < 0 || i >= 3) return 1;
     if (i == 0) field_names.clear();
     LineReader r(db[i].text);
     std::string line;
@@ -214,6 +219,12 @@ bool Chart::LoadDecayDB(DiagnosticSink& sink) {
         sink.report("fn", "Can't open Decay database");
         return false;
     }
+    ParseDecayDB(text);
+    decay_db = true;
+    return true;
+}
+
+void Chart::ParseDecayDB(std::string_view text) {
     static const char* kKeys[6] = {"apar", "bpar", "epar", "adau", "bdau", "edau"};
     LineReader r(text);
     std::string line;
@@ -236,11 +247,9 @@ bool Chart::LoadDecayDB(DiagnosticSink& sink) {
             const std::size_t at = FindKey(items, kKeys[k]);
             if (at == std::string_view::npos) continue;
             const std::string rest(items.substr(at + 5, 12));
-            *fields[k] = static_cast<int>(std::strtol(rest.c_str(), nullptr, 10));
+            *fields[k] = static_cast<int>(std::clamp(std::strtol(rest.c_str(), nullptr, 10), -1000000000L, 1000000000L));
         }
     }
-    decay_db = true;
-    return true;
 }
 
 void Chart::ComputeValues() {
