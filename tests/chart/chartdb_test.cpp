@@ -198,3 +198,15 @@ TEST(ChartDB, CheckCatchesDamagedFiles) {
     EXPECT_EQ(r.problems, 3);
     fs::remove_all(dir);
 }
+
+TEST(ChartDB, CliCheckAndUsage) {
+    auto run = kestrova::test::run_cli("chartdb --check " + kDataDir);
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("3340 nuclides, 1956 isomer lines"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("nerith.dcy: 3272 lines"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("0 lines could not be used"), std::string::npos) << run.out;
+    run = kestrova::test::run_cli("chartdb --out /nonexistent");
+    EXPECT_EQ(run.status, 1) << run.out;
+    run = kestrova::test::run_cli("chartdb --check /nonexistent-dir");
+    EXPECT_NE(run.status, 0) << run.out;
+}

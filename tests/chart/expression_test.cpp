@@ -191,3 +191,35 @@ TEST(Expression, ColourValueOfUnknowns) {
     ASSERT_EQ(code.size(), 4u);
     EXPECT_EQ(code.back().kind, Neg);
 }
+
+// The exponent scales by one power of ten: the literal reads exactly as the
+// same text does in C.
+TEST(Expression, ExponentsReadExactly) {
+    for (const char* text : {"1.1e-5", "123456789e-300", "7E22", "0.3e1", "25e-1"}) {
+        std::vector<Token> code;
+        std::string error;
+        ASSERT_TRUE(CompileExpression(text, code, error)) << text;
+        ASSERT_EQ(code.size(), 1u);
+        EXPECT_EQ(code[0].value, std::strtod(text, nullptr)) << text;
+    }
+}
+
+// Names of any length: nothing is cut at 128 characters.
+TEST(Expression, LongNames) {
+    const std::string name(300, 'v');
+    std::vector<Variable> vars{{name, 4, 0}, {name.substr(0, 128), 9, 0}};
+    std::vector<Token> code;
+    std::string error;
+    ASSERT_TRUE(CompileExpression(name + "*2", code, error));
+    struct Source final : EvalSource {
+        const std::vector<Variable>& v;
+        explicit Source(const std::vector<Variable>& vars) : v(vars) {}
+        int a() const override { return 1; }
+        int z() const override { return 1; }
+        Value variable(std::string_view n) const override { return FindVariable(v, n); }
+        Value lookup(std::string_view, int, int, int) const override { return {}; }
+    } source(vars);
+    const Value r = Evaluate(code, source);
+    EXPECT_FALSE(r.undefined);
+    EXPECT_EQ(r.value, 8);
+}
