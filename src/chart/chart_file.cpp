@@ -235,6 +235,7 @@ bool ResolveOutFile(const std::string& chart_path, const std::string& outfn, std
 }
 
 void ReadInit(std::string_view text, Chart& c) {
+    bool colours = false;
     LineReader r(text);
     std::string line;
     ChartColor& cc = c.color;
@@ -287,6 +288,7 @@ void ReadInit(std::string_view text, Chart& c) {
             float cen = cc.central[bin], lo = cc.lower[bin], hi = cc.upper[bin];
             std::sscanf(std::string(l.substr(open + 1, 256)).c_str(), "%d,%d,%d,%g,%g,%g", &rr, &gg, &bb, &cen, &lo,
                         &hi);
+            colours = true;
             cc.colour[bin] = Rgb{static_cast<std::uint8_t>(clampi(rr, 0, 255)),
                                  static_cast<std::uint8_t>(clampi(gg, 0, 255)),
                                  static_cast<std::uint8_t>(clampi(bb, 0, 255))};
@@ -302,6 +304,9 @@ void ReadInit(std::string_view text, Chart& c) {
             cc.nbin = clampi(to_int(arg(11)), 0, ChartColor::kCapacity - 1);
         }
     }
+    // A scheme without colours of its own takes them from its ramp, with the
+    // undefined colour after its last bin.
+    if (!colours) cc.ApplyRamp(false);
 }
 
 std::string WriteInit(const Chart& c) {

@@ -295,3 +295,12 @@ TEST_F(ChartDir, BrokenChartsOpenAndSave) {
         ASSERT_TRUE(OpenChart(path, kDataDir, again, sink));
     }
 }
+
+// A scheme written without colour lines takes its colours from its own ramp.
+TEST(ChartFile, InitWithoutColoursUsesItsRamp) {
+    CollectingSink sink;
+    Chart c = read_chart("INIT:\nHSLColorRange(0,200,100,100,120,120)\nNumberOfBin(3)\nEND INIT\n", sink);
+    EXPECT_EQ(c.color.colour[0], HslToRgb(0, 100, 120));
+    EXPECT_EQ(c.color.colour[2], HslToRgb(200, 100, 120));
+    EXPECT_EQ(c.color.colour[3], (Rgb{242, 242, 242}));
+}
