@@ -152,14 +152,17 @@ std::vector<Variable> Chart::LoadRecord(const ChartNuclide& n, std::string* data
     if (db[0].open && off >= 0 && static_cast<std::size_t>(off) < db[0].text.size()) {
         LineReader r(db[0].text, static_cast<std::size_t>(off));
         std::string line;
+        vars.reserve(32);
         for (int k = 0; k <= params.isomer && r.next_logical(line); ++k) {
-            const std::string t = Trim(line);
+            std::string_view t = line;
+            while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
+            while (!t.empty() && (t.back() == ' ' || t.back() == '\r')) t.remove_suffix(1);
             const NuclideLabel l = ParseNuclideLabel(t);
             if (l.a - l.z != n.n() || l.z != n.z) break;
             if (l.isomer != params.isomer) continue;
             const std::size_t colon = t.find(':');
             if (colon != std::string::npos) {
-                const std::string_view data = std::string_view(t).substr(colon + 1);
+                const std::string_view data = t.substr(colon + 1);
                 ParseRecordItems(data, vars);
                 if (data_text) *data_text = std::string(data);
             }

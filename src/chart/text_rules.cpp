@@ -1,6 +1,7 @@
 #include "chart/text_rules.hpp"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -115,8 +116,8 @@ double ParseValue(std::string_view s) {
             p = q;
         }
     }
-    std::string number(s.substr(start, p - start));
-    double v = std::strtod(number.c_str(), nullptr);
+    double v = 0;
+    std::from_chars(s.data() + start, s.data() + p, v);
     if (p + 1 < s.size() && s[p] == '/' && s[p + 1] == '2') v /= 2.0;
     while (p < s.size() && s[p] != ' ' && s[p] != ';') ++p;
     if (p > 0) {
