@@ -135,6 +135,18 @@ void ChartColor::AutoChartColor(double lo, double hi, const std::vector<double>&
     }
 }
 
+void ChartColor::LimitsFromCentrals() {
+    if (nbin <= 0) return;
+    const int last = nbin - 1;
+    if (nbin == 1) {
+        lower[0] = upper[0] = central[0];
+        return;
+    }
+    lower[0] = (3 * central[0] - central[1]) / 2;
+    upper[last] = (3 * central[last] - central[last - 1]) / 2;
+    for (int i = 1; i < nbin; ++i) upper[i - 1] = lower[i] = (central[i - 1] + central[i]) / 2;
+}
+
 int ChartColor::BinOf(double v) const {
     if (!(v < kUndefined) || !std::isfinite(v)) return nbin;
     const float f = static_cast<float>(v);

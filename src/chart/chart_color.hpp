@@ -45,6 +45,9 @@ public:
     // needed for equal populations.
     void AutoChartColor(double lo, double hi, const std::vector<double>& values);
     int BinOf(double v) const;
+    // After a central value was edited: every limit halfway between
+    // neighbouring centrals, the outer ones as far out as the next half step.
+    void LimitsFromCentrals();
     double Round(double x) const;
     int Mode() const;  // the "ColorSheme" number
     void SetMode(int v);

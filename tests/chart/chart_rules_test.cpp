@@ -137,3 +137,17 @@ TEST(ChartColor, KeptLimitsAndRecolour) {
     EXPECT_FALSE(cc.recolour);
     EXPECT_EQ(cc.colour[0], HslToRgb(0, 120, 150));
 }
+
+TEST(ChartColor, LimitsFromEditedCentrals) {
+    ChartColor cc;
+    cc.nbin = 3;
+    cc.central = {0, 2, 6};
+    cc.LimitsFromCentrals();
+    EXPECT_FLOAT_EQ(cc.lower[0], -1);
+    EXPECT_FLOAT_EQ(cc.upper[0], 1);
+    EXPECT_FLOAT_EQ(cc.lower[2], 4);
+    EXPECT_FLOAT_EQ(cc.upper[2], 8);
+    cc.nbin = 1;
+    cc.LimitsFromCentrals();
+    EXPECT_FLOAT_EQ(cc.upper[0], 0);
+}
