@@ -32,5 +32,7 @@ namespace kestrova::cli {
 // the reason when one is malformed.
 bool gate_script_from_options(const std::string& gate, const std::string& coin, const std::string& window,
                               levelscheme::GateScript& script, std::string& error);
+Command add_chartdb_command(CLI::App& app);
+Command add_chart_eval_command(CLI::App& app);
 
 }  // namespace kestrova::cli
