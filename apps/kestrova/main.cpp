@@ -15,7 +15,7 @@
 
 #include "shell/app_core.hpp"
 #include "shell/handover.hpp"
-include "common/paths.hpp"
+#include "common/paths.hpp"
 #include "shell/messages.hpp"
 #include "shell/qt/instance_server.hpp"
 #include "shell/qt/last_resort.hpp"
