@@ -18,5 +18,7 @@ struct Command {
 Command add_select_command(CLI::App& app);
 Command add_import_command(CLI::App& app);
 Command add_scheme_command(CLI::App& app);
+Command add_nsr_index_command(CLI::App& app);
+Command add_refs_command(CLI::App& app);
 
 }  // namespace kestrova::cli

@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
     check->add_option("--jobs", check_options.jobs, "threads (default: every core)");
 
     const cli::Command extra[] = {cli::add_select_command(app), cli::add_import_command(app),
-                                  cli::add_scheme_command(app)};
+                                  cli::add_scheme_command(app), cli::add_nsr_index_command(app),
+                                  cli::add_refs_command(app)};
 
     CLI11_PARSE(app, argc, argv);
 
