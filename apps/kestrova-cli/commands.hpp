@@ -20,6 +20,7 @@ Command add_import_command(CLI::App& app);
 Command add_scheme_command(CLI::App& app);
 Command add_nsr_index_command(CLI::App& app);
 Command add_refs_command(CLI::App& app);
+Command add_authors_command(CLI::App& app);
 #ifdef KESTROVA_CLI_WITH_QT
 Command add_fetch_command(CLI::App& app);
 Command add_serve_command(CLI::App& app);

@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
 
     const cli::Command extra[] = {cli::add_select_command(app), cli::add_import_command(app),
                                   cli::add_scheme_command(app), cli::add_nsr_index_command(app),
-                                  cli::add_refs_command(app)
+                                  cli::add_refs_command(app), cli::add_authors_command(app)
 #ifdef KESTROVA_CLI_WITH_QT
                                   , cli::add_fetch_command(app), cli::add_serve_command(app)
 #endif

@@ -6,6 +6,11 @@
 //       REFERENCES data sets of ENSDF files and from exchange-format records,
 //       and, from exchange records, the author list and its dictionary.
 //
+//   kestrova-cli authors PREFIX [--years Y1-Y2] [--nsr-dir D | --server HOST:PORT] [--json]
+//       finds the first author whose name begins with PREFIX and prints the
+//       references of the years asked for (JSON: {"author", "references"};
+//       the server does not send the name back, so "author" is empty then).
+//
 //   kestrova-cli refs KEY... [--nsr-dir D | --server HOST:PORT] [--json]
 //       prints the entries of keynumbers (eight or six characters). Exit
 //       status 0 when every key was found, 1 when some were not, 2 when the
@@ -23,6 +28,7 @@
 #include "commands.hpp"
 #include "dump_json.hpp"
 #include "ensdf/dataset_index.hpp"
+#include "nsr/author_list.hpp"
 #include "nsr/nsr_index.hpp"
 #include "nsr/nsr_library.hpp"
 #include "nsr/reference_file.hpp"
@@ -192,7 +198,90 @@ int run_refs(const RefsOptions& o) {
     return missing ? kExitMissing : 0;
 }
 
+struct AuthorOptions {
+    std::string prefix, years = "0-9999", nsr_dir, server;
+    bool json = false;
+};
+
+int run_authors(const AuthorOptions& o) {
+    constexpr const char* kPrefix = "kestrova-cli authors: ";
+    int y1 = 0, y2 = 0;
+    if (std::sscanf(o.years.c_str(), "%d-%d", &y1, &y2) != 2) {
+        std::fprintf(stderr, "%s--years wants Y1-Y2\n", kPrefix);
+        return kExitMissing;
+    }
+    nlohmann::json refs = nlohmann::json::array();
+    std::string name;
+    if (!o.server.empty()) {
+#ifdef KESTROVA_CLI_WITH_QT
+        std::string host = o.server;
+        int port = 6023;
+        if (const auto colon = host.rfind(':'); colon != std::string::npos) {
+            port = std::atoi(host.c_str() + colon + 1);
+            host.resize(colon);
+        }
+        std::string reply, error;
+        if (!remote::ask_line_server(host, port, nsr::author_request(o.prefix, y1, y2), reply, error)) {
+            std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+            return kExitIo;
+        }
+        bool failed = false;
+        std::string why;
+        const auto records = nsr::reply_records(reply, failed, why);
+        if (failed) {
+            std::fprintf(stderr, "%sthe server answered: %s\n", kPrefix, why.c_str());
+            return kExitMissing;
+        }
+        for (const auto& r : records) refs.push_back(r.missing ? missing_json(r.record.keynumber) : record_json(r.record));
+#else
+        std::fprintf(stderr, "%sthis build has no network support\n", kPrefix);
+        return kExitIo;
+#endif
+    } else {
+        nsr::FileSource dic, list;
+        if (!dic.open(o.nsr_dir + "/authors.dic") || !list.open(o.nsr_dir + "/authors.lis")) {
+            std::fprintf(stderr, "%sno author list in %s\n", kPrefix, o.nsr_dir.c_str());
+            return kExitIo;
+        }
+        nsr::AuthorDictionary d(dic, list);
+        nsr::AuthorEntry e;
+        if (!d.open() || !d.entry(d.find(o.prefix), e)) {
+            std::fprintf(stderr, "%sno author found for \"%s\"\n", kPrefix, o.prefix.c_str());
+            return kExitMissing;
+        }
+        name = e.name;
+        nsr::NsrLibrary lib(o.nsr_dir);
+        for (const auto& key : nsr::keys_in_years(e, y1, y2)) {
+            const auto r = lib.lookup(key);
+            refs.push_back(r.status == nsr::NsrLibrary::Status::Found ? record_json(nsr::record_of(r.lines))
+                                                                      : missing_json(key));
+        }
+    }
+    if (o.json) {
+        print_json(nlohmann::json{{"author", name}, {"references", refs}});
+    } else {
+        if (!name.empty()) std::printf("%s\n", name.c_str());
+        for (const auto& r : refs) std::printf("%s\n", r["keynumber"].get<std::string>().c_str());
+    }
+    return 0;
+}
+
 }  // namespace
+
+Command add_authors_command(CLI::App& app) {
+    auto o = std::make_shared<AuthorOptions>();
+    auto* sub = app.add_subcommand("authors", "Find an author by the beginning of the name; print the references");
+    sub->add_option("PREFIX", o->prefix, "beginning of the name (surname first)")->required();
+    sub->add_option("--years", o->years, "Y1-Y2, two- or four-digit years");
+    auto* dir = sub->add_option("--nsr-dir", o->nsr_dir, "directory of the local reference files");
+    auto* server = sub->add_option("--server", o->server, "reference server HOST:PORT");
+    dir->excludes(server);
+    sub->add_flag("--json", o->json, "print JSON");
+    sub->callback([dir, server] {
+        if (dir->count() == 0 && server->count() == 0) throw CLI::ValidationError("give --nsr-dir or --server");
+    });
+    return {sub, [o] { return run_authors(*o); }};
+}
 
 Command add_nsr_index_command(CLI::App& app) {
     auto o = std::make_shared<IndexOptions>();

@@ -145,15 +145,16 @@ std::string ReferenceServer::answer(const std::string& line) const {
         nsr::AuthorDictionary d(dic, list);
         nsr::AuthorEntry e;
         if (!d.open() || !d.entry(d.find(req.author), e)) return nsr::format_error_reply(2, "The author list is not available");
-        auto same = [](std::string a, std::string b) {
+        // The name asked for, or the first name it begins.
+        auto begins = [](std::string name, std::string prefix) {
             auto up = [](std::string& s) {
                 for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             };
-            up(a);
-            up(b);
-            return a == b;
+            up(name);
+            up(prefix);
+            return !prefix.empty() && name.compare(0, prefix.size(), prefix) == 0;
         };
-        if (!same(e.name, req.author)) return nsr::format_error_reply(3, "No author \"" + req.author + "\"");
+        if (!begins(e.name, req.author)) return nsr::format_error_reply(3, "No author \"" + req.author + "\"");
         keys = nsr::keys_in_years(e, req.year1, req.year2);
     } else if (req.kind == nsr::NsrRequest::News) {
         return "ERROR=0\r\nNo news.\r\n";
