@@ -113,7 +113,7 @@ void HttpTransfer::fail(const QString& message) {
 
 void HttpTransfer::on_finished() {
     if (!reply_) return;
-    on_ready_read();
+    if (reply_->isOpen()) on_ready_read();
     idle_.stop();
     const QString host = QString::fromStdString(request_.host);
     const QString where = QStringLiteral("Host=\"%1\"").arg(host);
