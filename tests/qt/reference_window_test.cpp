@@ -43,3 +43,40 @@ TEST(ReferenceWindow, ShowsEntriesWithBoldLabels) {
     EXPECT_FALSE(w.saveText("/nonexistent-dir/x.txt", error));
     EXPECT_FALSE(error.isEmpty());
 }
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSpinBox>
+#include "nsr/author_list.hpp"
+
+#include "nsr/qt/author_search_dialog.hpp"
+
+TEST(AuthorSearchDialog, TypingSelectsAndSearchGivesTheYears) {
+    const fs::path dir = fs::temp_directory_path() / ("kestrova-authors-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string list = nsr::format_author_list({{"Abzouzi, A.", {"1988AB01"}},
+                                                      {"Antony, M.S.", {"1988AB01", "1994AN02", "2005AN03"}},
+                                                      {"Brown, B.A.", {"1995BR01"}}});
+    std::ofstream(dir / "authors.lis", std::ios::binary) << list;
+    {
+        std::istringstream in(list);
+        std::ofstream out(dir / "authors.dic", std::ios::binary);
+        ASSERT_EQ(nsr::Make_Auth_DIC(in, out), 0);
+    }
+    nsr::qt::AuthorSearchDialog d;
+    ASSERT_TRUE(d.open(QString::fromStdString((dir / "authors.lis").string()),
+                       QString::fromStdString((dir / "authors.dic").string())));
+    EXPECT_EQ(d.names()->count(), 3);
+    EXPECT_FALSE(d.open("/nonexistent/authors.lis", "/nonexistent/authors.dic"));
+    ASSERT_TRUE(d.open(QString::fromStdString((dir / "authors.lis").string()),
+                       QString::fromStdString((dir / "authors.dic").string())));
+    d.nameEdit()->setText("anto");
+    EXPECT_EQ(d.names()->currentRow(), 1);
+    QString got;
+    QObject::connect(&d, &nsr::qt::AuthorSearchDialog::keyRefRequested, [&](const QString& k) { got = k; });
+    d.year1()->setValue(1990);
+    d.year2()->setValue(2010);
+    d.search();
+    EXPECT_EQ(got, "1994AN02 2005AN03");
+    fs::remove_all(dir);
+}
