@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev ccache fonts-liberation fonts-dejavu-core xvfb xauth
-  libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev poppler-utils
+  libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev poppler-utils nginx-light
 )
 
 missing=()

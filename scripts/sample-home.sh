@@ -5,7 +5,9 @@
 #
 # Imports data/sample/*.ens with kestrova-cli into BUILD_DIR/sample-db and
 # writes BUILD_DIR/sample-home/kestrova.ini choosing that database as the
-# local source ("ENSDF DATABASE": CatalogDir, UseInternetDB=no). A settings
+# local source ("ENSDF DATABASE": CatalogDir, UseInternetDB=no), with the
+# reference files built from the same files in BUILD_DIR/sample-nsr as the
+# local references ("NSR DATABASE": NSRDir, UseInternetNSR=no). A settings
 # file that already names this database is left as it is. Prints the
 # application directory.
 set -euo pipefail
@@ -19,6 +21,11 @@ if ! log=$("$cli" import data/sample/*.ens --to "$db" 2>&1); then
   echo "$log" >&2
   exit 1
 fi
+nsr="$build/sample-nsr"
+if ! log=$("$cli" nsr-index --out "$nsr" --ensdf data/sample/*.ens 2>&1); then
+  echo "$log" >&2
+  exit 1
+fi
 mkdir -p "$home"
 ini="$home/kestrova.ini"
 if ! grep -qxF "CatalogDir=$db" "$ini" 2>/dev/null; then
@@ -26,6 +33,9 @@ if ! grep -qxF "CatalogDir=$db" "$ini" 2>/dev/null; then
 [ENSDF DATABASE]
 CatalogDir=$db
 UseInternetDB=no
+[NSR DATABASE]
+NSRDir=$nsr
+UseInternetNSR=no
 INI
 fi
 echo "$home"

@@ -1,0 +1,199 @@
+#include "remote/qt/servers.hpp"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrl>
+
+#include <algorithm>
+#include <cctype>
+
+#include "nsr/author_list.hpp"
+#include "nsr/byte_source.hpp"
+#include "nsr/nsr_library.hpp"
+
+namespace kestrova::remote {
+
+namespace {
+
+constexpr qint64 kMaxRequest = 8192;
+constexpr int kClientTimeoutMs = 20000;
+
+// Closes a client that sends nothing useful in time.
+void guard(QTcpSocket* socket) {
+    QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+}
+
+void send_and_close(QTcpSocket* socket, const QByteArray& bytes) {
+    socket->write(bytes);
+    socket->disconnectFromHost();
+}
+
+// The entry of `dir` named `name`, exactly or else without regard to case.
+QString child(const QString& dir, const QString& name) {
+    const QString exact = dir + QLatin1Char('/') + name;
+    if (QFileInfo::exists(exact)) return exact;
+    const QStringList entries = QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return dir + QLatin1Char('/') + e;
+    return {};
+}
+
+QString resolve_under(const QString& base, const QString& rel) {
+    if (base.isEmpty()) return {};
+    QString at = base;
+    const QStringList parts = rel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (parts.isEmpty()) return {};
+    for (const QString& p : parts) {
+        if (p == QLatin1String(".") || p == QLatin1String("..") || p.contains(QChar(0))) return {};
+        at = child(at, p);
+        if (at.isEmpty()) return {};
+    }
+    return QFileInfo(at).isFile() ? at : QString();
+}
+
+}  // namespace
+
+DataServer::DataServer(QString root, QString nsr_dir, QObject* parent)
+    : QObject(parent), root_(std::move(root)), nsr_dir_(std::move(nsr_dir)) {
+    connect(&server_, &QTcpServer::newConnection, this, &DataServer::on_connection);
+}
+
+bool DataServer::listen(const QHostAddress& address, quint16 port) { return server_.listen(address, port); }
+
+QString DataServer::resolve(const QString& path) const {
+    const QString p = QUrl::fromPercentEncoding(path.toUtf8());
+    if (p.startsWith(QLatin1String("/ensdf/"))) {
+        const QString rel = p.mid(7);
+        QString f = resolve_under(root_, rel);
+        if (f.isEmpty() && rel.compare(QLatin1String("catalog0.log"), Qt::CaseInsensitive) == 0)
+            f = resolve_under(root_, QStringLiteral("catalog.log"));
+        return f;
+    }
+    if (p.startsWith(QLatin1String("/nsr/"))) {
+        const QString rel = p.mid(5);
+        QString f = resolve_under(nsr_dir_, rel);
+        if (f.isEmpty() && rel.compare(QLatin1String("authors0.lis"), Qt::CaseInsensitive) == 0)
+            f = resolve_under(nsr_dir_, QStringLiteral("authors.lis"));
+        return f;
+    }
+    return {};
+}
+
+void DataServer::on_connection() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        guard(socket);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (socket->property("answered").toBool()) {
+                socket->readAll();
+                return;
+            }
+            QByteArray head = socket->property("head").toByteArray() + socket->readAll();
+            const qsizetype end = head.indexOf("\r\n\r\n");
+            const qsizetype end_lf = head.indexOf("\n\n");
+            if (end < 0 && end_lf < 0) {
+                if (head.size() > kMaxRequest) send_and_close(socket, "HTTP/1.0 400 Bad Request\r\nConnection: close\r\n\r\n");
+                else socket->setProperty("head", head);
+                return;
+            }
+            socket->setProperty("answered", true);
+            const QList<QByteArray> words = head.left(head.indexOf('\n')).trimmed().split(' ');
+            if (words.size() < 2 || (words[0] != "GET" && words[0] != "HEAD")) {
+                send_and_close(socket, "HTTP/1.0 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                return;
+            }
+            const QString file = resolve(QString::fromLatin1(words[1]));
+            QFile f(file);
+            if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+                const QByteArray body = "<html><body><h1>404 Not Found</h1></body></html>\r\n";
+                send_and_close(socket, "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
+                                           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                return;
+            }
+            const QByteArray body = f.readAll();
+            QByteArray reply = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                               QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
+            if (words[0] == "GET") reply += body;
+            send_and_close(socket, reply);
+        });
+    }
+}
+
+ReferenceServer::ReferenceServer(QString nsr_dir, QObject* parent) : QObject(parent), nsr_dir_(std::move(nsr_dir)) {
+    connect(&server_, &QTcpServer::newConnection, this, &ReferenceServer::on_connection);
+}
+
+bool ReferenceServer::listen(const QHostAddress& address, quint16 port) { return server_.listen(address, port); }
+
+std::string ReferenceServer::answer(const std::string& line) const {
+    const nsr::NsrRequest req = nsr::parse_nsr_request(line);
+    const std::string dir = nsr_dir_.toStdString();
+    nsr::NsrLibrary lib(dir);
+    std::vector<std::string> keys;
+    if (req.kind == nsr::NsrRequest::Keys) {
+        keys = nsr::split_keyref(req.keys);
+        std::reverse(keys.begin(), keys.end());  // in the order given
+        if (keys.empty()) return nsr::format_error_reply(1, "No keynumber given");
+    } else if (req.kind == nsr::NsrRequest::Author) {
+        nsr::FileSource dic, list;
+        if (!dic.open(dir + "/authors.dic") || !list.open(dir + "/authors.lis"))
+            return nsr::format_error_reply(2, "The author list is not available");
+        nsr::AuthorDictionary d(dic, list);
+        nsr::AuthorEntry e;
+        if (!d.open() || !d.entry(d.find(req.author), e)) return nsr::format_error_reply(2, "The author list is not available");
+        // The name asked for, or the first name it begins.
+        auto begins = [](std::string name, std::string prefix) {
+            auto up = [](std::string& s) {
+                for (auto& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            };
+            up(name);
+            up(prefix);
+            return !prefix.empty() && name.compare(0, prefix.size(), prefix) == 0;
+        };
+        if (!begins(e.name, req.author)) return nsr::format_error_reply(3, "No author \"" + req.author + "\"");
+        keys = nsr::keys_in_years(e, req.year1, req.year2);
+    } else if (req.kind == nsr::NsrRequest::News) {
+        return "ERROR=0\r\nNo news.\r\n";
+    } else {
+        return nsr::format_error_reply(1, "Request not understood");
+    }
+    std::vector<nsr::ReplyItem> items;
+    for (const auto& k : keys) {
+        auto r = lib.lookup(k);
+        nsr::ReplyItem item;
+        item.key = k;
+        if (r.status == nsr::NsrLibrary::Status::ReadError) return nsr::format_error_reply(4, "The reference files could not be read");
+        item.found = r.status == nsr::NsrLibrary::Status::Found;
+        item.lines = std::move(r.lines);
+        items.push_back(std::move(item));
+    }
+    return nsr::format_reply(items);
+}
+
+void ReferenceServer::on_connection() {
+    while (QTcpSocket* socket = server_.nextPendingConnection()) {
+        guard(socket);
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+            if (socket->property("answered").toBool()) {
+                socket->readAll();
+                return;
+            }
+            QByteArray line = socket->property("line").toByteArray() + socket->readAll();
+            qsizetype end = line.indexOf('\n');
+            if (end < 0) end = line.indexOf('\0');
+            if (end < 0) {
+                if (line.size() > kMaxRequest) send_and_close(socket, QByteArray::fromStdString(nsr::format_error_reply(1, "Request too long")));
+                else socket->setProperty("line", line);
+                return;
+            }
+            socket->setProperty("answered", true);
+            send_and_close(socket, QByteArray::fromStdString(answer(line.left(end).toStdString())));
+        });
+    }
+}
+
+}  // namespace kestrova::remote

@@ -1,0 +1,232 @@
+// HTTP transfers and the line-protocol client against small servers that
+// misbehave on purpose: short bodies, error pages, redirects not followed,
+// servers that stop answering, replies too large.
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "remote/qt/http_transfer.hpp"
+#include "remote/qt/line_client.hpp"
+
+namespace fs = std::filesystem;
+using namespace kestrova::remote;
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// Answers each request (once its header has arrived) with `reply`; closes
+// afterwards unless `keep_open`.
+class FakeServer {
+public:
+    FakeServer(QByteArray reply, bool close_after = true) : reply_(std::move(reply)), close_(close_after) {
+        server_.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket* s = server_.nextPendingConnection()) {
+                QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] {
+                    buffer_ += s->readAll();
+                    if (!buffer_.contains("\r\n\r\n") || answered_) return;
+                    answered_ = true;
+                    s->write(reply_);
+                    if (close_) s->disconnectFromHost();
+                });
+            }
+        });
+    }
+    int port() const { return server_.serverPort(); }
+
+private:
+    QTcpServer server_;
+    QByteArray reply_, buffer_;
+    bool close_;
+    bool answered_ = false;
+};
+
+struct Result {
+    bool done = false, ok = false;
+    std::string message;
+};
+
+// Runs the event loop until the transfer reports or the deadline passes.
+Result run(HttpTransfer& t, const HttpRequest& req, int limit_ms = 10000) {
+    Result r;
+    QObject::connect(&t, &HttpTransfer::finished, [&](bool ok, const QString&, const QString& message) {
+        r.done = true;
+        r.ok = ok;
+        r.message = message.toStdString();
+    });
+    t.start(req);
+    QDeadlineTimer deadline(limit_ms);
+    while (!r.done && !deadline.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return r;
+}
+
+class RemoteTransfer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("kestrova-transfer-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir / "data");
+        target = dir / "data" / "060Co.enx";
+        std::ofstream(target, std::ios::binary) << old;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    HttpRequest request(int port, int idle_ms = 5000) const {
+        HttpRequest r;
+        r.host = "127.0.0.1";
+        r.port = port;
+        r.path = "/ensdf/ensdf2/a041_060/060Co.enx";
+        r.target = target.string();
+        r.idle_timeout_ms = idle_ms;
+        return r;
+    }
+    bool part_left() const { return fs::exists(target.string() + ".part"); }
+
+    fs::path dir, target;
+    const std::string old = "the file of an earlier run\n";
+};
+
+}  // namespace
+
+// Anything but a whole 2xx body fails, names the host, removes the part
+// file and leaves the old file as it was.
+TEST_F(RemoteTransfer, FailuresKeepTheOldFile) {
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        bool follow;
+        const char* says;
+    } cases[] = {
+        {"short body", "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + QByteArray(3000, 'x'), true, "3000 of 5000"},
+        {"error page", "HTTP/1.0 500 Internal Server Error\r\nContent-Type: text/html\r\n\r\n<html>oops</html>", true,
+         "HTTP status 500"},
+        {"404 without length", "HTTP/1.0 404 Not Found\r\n\r\n<html>not here</html>", true, "HTTP status 404"},
+        {"redirect not followed", "HTTP/1.0 301 Moved Permanently\r\nLocation: /elsewhere\r\nContent-Length: 0\r\n\r\n",
+         false, "HTTP status 301"},
+    };
+    for (const auto& c : cases) {
+        FakeServer server(c.reply);
+        HttpTransfer t;
+        HttpRequest req = request(server.port());
+        req.follow_redirects = c.follow;
+        const Result r = run(t, req);
+        ASSERT_TRUE(r.done) << c.name;
+        EXPECT_FALSE(r.ok) << c.name;
+        EXPECT_NE(r.message.find(c.says), std::string::npos) << c.name << ": " << r.message;
+        EXPECT_NE(r.message.find("Host=\"127.0.0.1\""), std::string::npos) << c.name << ": " << r.message;
+        EXPECT_EQ(slurp(target), old) << c.name;
+        EXPECT_FALSE(part_left()) << c.name;
+    }
+}
+
+TEST_F(RemoteTransfer, ServerThatStopsAnsweringTimesOut) {
+    FakeServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a little", false);
+    HttpTransfer t;
+    const Result r = run(t, request(server.port(), 300));
+    ASSERT_TRUE(r.done);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("timed out"), std::string::npos) << r.message;
+    EXPECT_EQ(slurp(target), old);
+    EXPECT_FALSE(part_left());
+}
+
+// The body is stored as it came: bare LF, CR LF and a lone CR unchanged.
+TEST_F(RemoteTransfer, BytesAreStoredAsReceived) {
+    const QByteArray body("line one\nline two\r\nthree\rfour\n\0five", 35);
+    FakeServer server("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    HttpTransfer t;
+    const Result r = run(t, request(server.port()));
+    ASSERT_TRUE(r.done);
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(slurp(target), body.toStdString());
+    EXPECT_FALSE(part_left());
+}
+
+// A new transfer replaces a running one: the first is cancelled and its part
+// file removed, only the second reports.
+TEST_F(RemoteTransfer, NewTransferCancelsTheRunningOne) {
+    FakeServer stalled("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial", false);
+    FakeServer good("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nnew\n");
+    HttpTransfer t;
+    int reports = 0;
+    QObject::connect(&t, &HttpTransfer::finished, [&] { ++reports; });
+    HttpRequest first = request(stalled.port());
+    first.target = (dir / "data" / "first.enx").string();
+    t.start(first);
+    QDeadlineTimer settle(300);
+    while (!settle.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const Result r = run(t, request(good.port()));
+    ASSERT_TRUE(r.done);
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(slurp(target), "new\n");
+    EXPECT_FALSE(fs::exists(dir / "data" / "first.enx.part"));
+    EXPECT_FALSE(fs::exists(dir / "data" / "first.enx"));
+}
+
+// The reference server's reply is bounded, and a server that stops answering
+// times out. The blocking client runs beside a server thread.
+TEST(RemoteLineClient, RepliesAreBoundedAndTimeOut) {
+    struct Case {
+        const char* name;
+        QByteArray reply;
+        bool close_after;
+        bool ok;
+        const char* says;
+    } cases[] = {
+        {"normal", "ERROR=0\r\n01988AB01\r\n", true, true, ""},
+        {"too large", QByteArray(5000, 'x'), true, false, "larger than 4096"},
+        {"silent", "ERROR=0\r\n", false, false, "stopped answering"},
+    };
+    for (const auto& c : cases) {
+        QTcpServer server;
+        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+        const int port = server.serverPort();
+        std::string reply, error;
+        bool ok = false, done = false;
+        LineClientLimits limits;
+        limits.idle_ms = 400;
+        limits.max_reply = 4096;
+        std::thread client([&] {
+            ok = ask_line_server("127.0.0.1", port, "NSR KEYN=\"1988AB01\"", reply, error, limits);
+            done = true;
+        });
+        QTcpSocket* peer = nullptr;
+        QDeadlineTimer deadline(5000);
+        while (!done && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!peer && server.waitForNewConnection(10)) {
+                peer = server.nextPendingConnection();
+                peer->waitForReadyRead(1000);
+                peer->readAll();
+                peer->write(c.reply);
+                peer->flush();
+                if (c.close_after) peer->disconnectFromHost();
+            }
+            if (peer && peer->state() == QAbstractSocket::ConnectedState) peer->waitForBytesWritten(10);
+        }
+        client.join();
+        EXPECT_EQ(ok, c.ok) << c.name << ": " << error;
+        if (c.ok) EXPECT_EQ(reply, c.reply.toStdString()) << c.name;
+        else EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+        delete peer;
+    }
+}
