@@ -600,6 +600,13 @@ int run_import(const ImportOptions& options) {
         if (!root_exists) ::rmdir(root.c_str());
         return refuse({kExitIo, "cannot create a work directory in " + quoted(root) + ": " + errno_text(e)});
     }
+    // mkdtemp makes the directory private; the store is as readable as the
+    // user's other files (a group serves it over HTTP, for one).
+    {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::chmod(work_name.c_str(), 0777 & ~mask);
+    }
     const fs::path work(work_name);
     auto abandon = [&](const Failure& f) {
         std::error_code ec;

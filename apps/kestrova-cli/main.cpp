@@ -11,7 +11,7 @@
 #include "common/diagnostics.hpp"
 #include "dump_json.hpp"
 #include "ensdf/dataset_index.hpp"
-#include "shell/messages.hpp"
+#include "common/version.hpp"
 
 using namespace kestrova;
 
@@ -35,7 +35,7 @@ int run_builtin(const CLI::App* datasets, const CLI::App* dump, const CLI::App* 
 int main(int argc, char** argv) {
     CLI::App app{"Kestrova batch tool: read ENSDF files and report"};
     app.require_subcommand(1);
-    app.set_version_flag("--version", "kestrova-cli " + std::string(shell::kVersionText));
+    app.set_version_flag("--version", "kestrova-cli " + std::string(common::kVersionText));
 
     std::string file;
     auto* datasets = app.add_subcommand("datasets", "List the data sets of an ENSDF or .enx file as JSON");

@@ -43,6 +43,9 @@ void HttpTransfer::start(const HttpRequest& request) {
     cancel();
     request_ = request;
     received_ = 0;
+    expected_ = -1;
+    body_started_ = false;
+    redirects_ = 0;
     write_failed_ = false;
     timed_out_ = false;
     last_progress_ = -1;
@@ -59,20 +62,24 @@ void HttpTransfer::start(const HttpRequest& request) {
     url.setHost(QString::fromStdString(request.host));
     url.setPort(request.port);
     url.setPath(QString::fromStdString(request.path));
+    emit progress(QStringLiteral("Connecting to \"%1\" ...").arg(url.host()));
+    clock_.start();
+    send(url);
+}
+
+// One request. Redirects are followed here, one answer at a time, so that
+// the length checked at the end is always that of the answer whose body is
+// the file.
+void HttpTransfer::send(const QUrl& url) {
     QNetworkRequest req(url);
     // Stored as sent: no transparent decompression.
     req.setRawHeader("Accept-Encoding", "identity");
-    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                     request.follow_redirects ? QNetworkRequest::NoLessSafeRedirectPolicy
-                                              : QNetworkRequest::ManualRedirectPolicy);
-    req.setMaximumRedirectsAllowed(5);
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     req.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    emit progress(QStringLiteral("Connecting to \"%1\" ...").arg(url.host()));
-    clock_.start();
     reply_ = nam_->get(req);
     connect(reply_, &QNetworkReply::readyRead, this, &HttpTransfer::on_ready_read);
     connect(reply_, &QNetworkReply::finished, this, &HttpTransfer::on_finished);
-    idle_.start(request.idle_timeout_ms);
+    idle_.start(request_.idle_timeout_ms);
 }
 
 void HttpTransfer::on_ready_read() {
@@ -82,6 +89,11 @@ void HttpTransfer::on_ready_read() {
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     const QByteArray chunk = reply_->readAll();
     if (status < 200 || status > 299) return;
+    if (!body_started_) {
+        body_started_ = true;
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        expected_ = length.isValid() ? length.toLongLong() : -1;
+    }
     if (!write_failed_ && part_.write(chunk) != chunk.size()) write_failed_ = true;
     received_ += chunk.size();
     const qint64 second = clock_.elapsed() / 1000;
@@ -122,14 +134,36 @@ void HttpTransfer::on_finished() {
         return;
     }
     const int status = reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const QUrl location = reply_->attribute(QNetworkRequest::RedirectionTargetAttribute).toUrl();
+    if (request_.follow_redirects && status >= 300 && status <= 399 && location.isValid() && redirects_ < 5) {
+        const QUrl next = reply_->url().resolved(location);
+        // Only to plain HTTP: the transfer never goes where it cannot check.
+        if (next.scheme() == QLatin1String("http")) {
+            ++redirects_;
+            reply_->disconnect(this);
+            reply_->deleteLater();
+            reply_ = nullptr;
+            part_.resize(0);
+            part_.seek(0);
+            received_ = 0;
+            expected_ = -1;
+            body_started_ = false;
+            idle_.start(request_.idle_timeout_ms);
+            send(next);
+            return;
+        }
+    }
     const QString reason = reply_->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
     const QNetworkReply::NetworkError err = reply_->error();
     if (status == 0 && err != QNetworkReply::NoError) {
         fail(QStringLiteral("%1. %2").arg(reply_->errorString(), where));
         return;
     }
-    const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
-    const qint64 expected = length.isValid() ? length.toLongLong() : -1;
+    qint64 expected = expected_;
+    if (!body_started_) {
+        const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
+        expected = length.isValid() ? length.toLongLong() : -1;
+    }
     Outcome o = judge_http(request_.host, status, reason.toStdString(), expected, received_);
     // A connection that broke before the end of a body of unknown length.
     if (o.ok && err != QNetworkReply::NoError)

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QTimer>
+#include <QUrl>
 
 #include <string>
 
@@ -52,6 +53,7 @@ private:
     void on_timeout();
     void fail(const QString& message);
     void drop_reply();
+    void send(const QUrl& url);
 
     QNetworkAccessManager* nam_;
     QNetworkReply* reply_ = nullptr;
@@ -60,6 +62,12 @@ private:
     QElapsedTimer clock_;
     qint64 last_progress_ = -1;
     qint64 received_ = 0;
+    // The length the answer that carries the file announced (-1: none), read
+    // with its first bytes: after a redirect the reply may still show the
+    // redirect's own headers when it finishes.
+    qint64 expected_ = -1;
+    bool body_started_ = false;
+    int redirects_ = 0;
     bool write_failed_ = false;
     bool timed_out_ = false;
     HttpRequest request_;
