@@ -38,6 +38,7 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include "gfx/qt/picture.hpp"
 #include "gfx/qt/qt_canvas.hpp"
 #endif
 
@@ -134,18 +135,7 @@ nlohmann::json series_json(const BandPlot& p) {
 
 #ifdef KESTROVA_CLI_WITH_QT
 
-enum class Format { Svg, Png, Pdf, Unknown };
-
-Format format_of(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return Format::Unknown;
-    std::string ext = path.substr(dot + 1);
-    for (auto& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (ext == "svg") return Format::Svg;
-    if (ext == "png") return Format::Png;
-    if (ext == "pdf") return Format::Pdf;
-    return Format::Unknown;
-}
+using gfx::qt::PictureFormat;
 
 std::unique_ptr<QGuiApplication> make_application() {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -163,57 +153,15 @@ void draw(BandPlot& p, QPainter& painter, int w, int h) {
 }
 
 // Writes the picture beside the output and renames it into place.
-bool write_picture(BandPlot& p, const std::string& out, Format format, int w, int h) {
-    const std::string tmp = out + ".kestrova-tmp";
-    const QString path = QString::fromStdString(tmp);
-    bool ok = false;
-    switch (format) {
-    case Format::Png: {
-        QImage image(w, h, QImage::Format_RGB32);
-        if (image.isNull()) break;
-        {
-            QPainter painter(&image);
-            draw(p, painter, w, h);
-        }
-        ok = image.save(path, "PNG");
-        break;
-    }
-    case Format::Svg: {
-        QSvgGenerator svg;
-        svg.setFileName(path);
-        svg.setSize(QSize(w, h));
-        svg.setViewBox(QRect(0, 0, w, h));
-        svg.setResolution(96);
-        svg.setTitle(QString::fromStdString(p.title()));
-        QPainter painter;
-        if (painter.begin(&svg)) {
-            draw(p, painter, w, h);
-            ok = painter.end();
-        }
-        break;
-    }
-    case Format::Pdf: {
-        QPdfWriter pdf(path);
-        pdf.setResolution(96);
-        pdf.setTitle(QString::fromStdString(p.title()));
-        const QPageSize size(QSizeF(w * 72.0 / 96.0, h * 72.0 / 96.0), QPageSize::Point, QString(),
-                             QPageSize::ExactMatch);
-        pdf.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-        QPainter painter;
-        if (painter.begin(&pdf)) {
-            draw(p, painter, w, h);
-            ok = painter.end();
-        }
-        break;
-    }
-    case Format::Unknown: break;
-    }
-    std::error_code ec;
-    if (ok && std::filesystem::file_size(tmp, ec) > 0 && !ec) {
-        std::filesystem::rename(tmp, out, ec);
-        if (!ec) return true;
-    }
-    std::filesystem::remove(tmp, ec);
+bool write_picture(BandPlot& p, const std::string& out, PictureFormat format, int w, int h) {
+    QByteArray bytes;
+    if (gfx::qt::render_picture(format, w, h, p.title(), [&](QPainter& painter) { draw(p, painter, w, h); },
+                                bytes) != gfx::qt::PictureResult::Ok)
+        return false;
+    std::string error;
+    if (write_file_beside(out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error))
+        return true;
+    std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
     return false;
 }
 
@@ -229,8 +177,8 @@ int run_bandplot(const BandPlotOptions& o) {
         return kExitBadInput;
     }
 #ifdef KESTROVA_CLI_WITH_QT
-    const Format format = o.out.empty() ? Format::Unknown : format_of(o.out);
-    if (!o.out.empty() && format == Format::Unknown) {
+    const PictureFormat format = o.out.empty() ? PictureFormat::Unknown : gfx::qt::picture_format_of(o.out);
+    if (!o.out.empty() && format == PictureFormat::Unknown) {
         std::fprintf(stderr, "%s%s: the output file must end in .svg, .png or .pdf\n", kPrefix, o.out.c_str());
         return kExitBadInput;
     }

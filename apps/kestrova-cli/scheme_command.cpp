@@ -41,6 +41,7 @@
 #include "common/diagnostics.hpp"
 #include "ensdf/dataset_index.hpp"
 #include "ensdf/selection.hpp"
+#include "gfx/qt/picture.hpp"
 #include "gfx/qt/qt_canvas.hpp"
 #include "levelscheme/gating.hpp"
 #include "levelscheme/level_scheme.hpp"
@@ -71,18 +72,7 @@ struct SchemeOptions {
     std::string out;
 };
 
-enum class Format { Svg, Png, Pdf, Unknown };
-
-Format format_of(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos) return Format::Unknown;
-    std::string ext = path.substr(dot + 1);
-    for (auto& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (ext == "svg") return Format::Svg;
-    if (ext == "png") return Format::Png;
-    if (ext == "pdf") return Format::Pdf;
-    return Format::Unknown;
-}
+using gfx::qt::PictureFormat;
 
 // The band number of a --band argument: a flag character or the start of
 // the band's text; -1 when none matches.
@@ -110,8 +100,8 @@ void draw(levelscheme::LevelScheme& scheme, QPainter& painter, int w, int h) {
 }
 
 int run_scheme(const SchemeOptions& o) {
-    const Format format = format_of(o.out);
-    if (format == Format::Unknown) {
+    const PictureFormat format = gfx::qt::picture_format_of(o.out);
+    if (format == PictureFormat::Unknown) {
         std::fprintf(stderr, "%s%s: the output file must end in .svg, .png or .pdf\n", kPrefix, o.out.c_str());
         return kExitBadInput;
     }
@@ -197,56 +187,14 @@ int run_scheme(const SchemeOptions& o) {
     // The picture is made in memory and written beside the output, then
     // renamed into place: a full disk never leaves a cut or empty file.
     QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    bool ok = false;
-    switch (format) {
-        case Format::Png: {
-            QImage image(width, height, QImage::Format_RGB32);
-            if (image.isNull()) {
-                std::fprintf(stderr, "%sa picture of %d x %d pixels is too large for PNG; write SVG or PDF\n",
-                             kPrefix, width, height);
-                return kExitBadInput;
-            }
-            {
-                QPainter painter(&image);
-                draw(scheme, painter, width, height);
-            }
-            ok = image.save(&buffer, "PNG");
-            break;
-        }
-        case Format::Svg: {
-            QSvgGenerator svg;
-            svg.setOutputDevice(&buffer);
-            svg.setSize(QSize(width, height));
-            svg.setViewBox(QRect(0, 0, width, height));
-            svg.setResolution(96);
-            svg.setTitle(QString::fromStdString(scheme.title()));
-            QPainter painter;
-            if (painter.begin(&svg)) {
-                draw(scheme, painter, width, height);
-                ok = painter.end();
-            }
-            break;
-        }
-        case Format::Pdf: {
-            QPdfWriter pdf(&buffer);
-            pdf.setResolution(96);
-            pdf.setTitle(QString::fromStdString(scheme.title()));
-            const QPageSize size(QSizeF(width * 72.0 / 96.0, height * 72.0 / 96.0), QPageSize::Point,
-                                 QString(), QPageSize::ExactMatch);
-            pdf.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-            QPainter painter;
-            if (painter.begin(&pdf)) {
-                draw(scheme, painter, width, height);
-                ok = painter.end();
-            }
-            break;
-        }
-        case Format::Unknown: break;
+    const auto drawn = gfx::qt::render_picture(format, width, height, scheme.title(),
+                                               [&](QPainter& painter) { draw(scheme, painter, width, height); }, bytes);
+    if (drawn == gfx::qt::PictureResult::TooLarge) {
+        std::fprintf(stderr, "%sa picture of %d x %d pixels is too large for PNG; write SVG or PDF\n", kPrefix, width,
+                     height);
+        return kExitBadInput;
     }
-    buffer.close();
-    if (!ok || bytes.isEmpty()) {
+    if (drawn != gfx::qt::PictureResult::Ok) {
         std::fprintf(stderr, "%s%s could not be drawn\n", kPrefix, o.out.c_str());
         return kExitIo;
     }
