@@ -45,7 +45,10 @@ int next_debug_number(int n) {
 
 int run_log_number(int n) { return (n >= 1 && n <= 7) ? n : 1; }
 
-AppCore::AppCore(std::string app_dir) : settings_(std::move(app_dir)) {}
+AppCore::AppCore(std::string app_dir) : settings_(std::move(app_dir)) {
+    // Temporary files of a settings write killed before its rename.
+    settings_.file().remove_stale_temporaries();
+}
 
 void AppCore::init_global(std::time_t now) {
     const int n = settings_.get_int(key::Debug);

@@ -70,6 +70,8 @@ public:
 
     const std::string& app_dir() const { return settings_.app_dir(); }
     const Settings& settings() const { return settings_; }
+    // Where "Settings cannot be saved" goes (once per run); nullptr: nowhere.
+    void report_unsaved_settings_to(DiagnosticSink* sink) { settings_.report_unsaved_to(sink); }
     DebugLog& log() { return log_; }
 
     // ---- start-up ----
