@@ -137,9 +137,16 @@ public:
     void note_received_file(std::string path) { remote_.add(std::move(path)); }
     const RemoteList& remote_list() const { return remote_; }
     // The main frame closes: once per open document, in the document manager's order.
+    // The document of `path` goes back to the recent list too.
     RemoteOutcome check_remote_list(std::string_view path, const Ask& ask) {
-        return shell::check_remote_list(settings_, remote_, path, ask);
+        const RemoteOutcome r = shell::check_remote_list(settings_, remote_, path, ask);
+        note_closed_file(settings_, path);
+        return r;
     }
+    // A document of `path` was made (noted so that a killed run does not lose it).
+    void document_opened(std::string_view path) { note_open_file(settings_, path); }
+    // At the start of the first instance: files a killed run left open go back to the recent list.
+    int recover_open_files() { return shell::recover_open_files(settings_); }
     // The File menu's recent entries (traced with the PrintInitMenu bit).
     std::vector<RecentEntry> recent_menu();
 

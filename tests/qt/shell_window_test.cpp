@@ -184,6 +184,8 @@ TEST(ShellWindow, OpensByNameRecentAndSecondInstanceAndKeepsTheSettingsFile) {
         {"ENSDF DATABASE", "UseInternetDB"}, {"NSR DATABASE", "UseInternetNSR"}, {"Setup Window", "Maximized"},
         {"Setup Window", "XYHW"},       {"Recent Files", "NumberOfFiles"}, {"Recent Files", "File1"},
         {"Recent Files", "File2"},      {"Level View", "Maximized"},   {"Table View", "Maximized"},
+        // The files open during the run (emptied when they close).
+        {"Open Files", "NumberOfFiles"}, {"Open Files", "File1"},      {"Open Files", "File2"},
     };
     EXPECT_EQ(written, want);
 }

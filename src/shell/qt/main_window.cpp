@@ -354,6 +354,7 @@ ViewBase* MainWindow::open_request(const OpenRequest& r) {
         core_.set_current_file(r.path);
         core_.rm_current_file();
     }
+    core_.document_opened(r.path);
     Document* d = doc.get();
     docs_.push_back(std::move(doc));
     ViewBase* v = open_view(d, r.template_index);
