@@ -644,6 +644,7 @@ TEST(ShellWindow, SaveSizeAndResetReachTheLevelViewsColumns) {
     EXPECT_FALSE(s.common(0)->handles(cmd::Legends));
     EXPECT_FALSE(s.common(0)->handles(cmd::ParentNuclei));
 
+    EXPECT_EQ(s.window->action(cmd::SaveViewSize)->text().toStdString(), "Save the sizes of the current &level view");
     levelscheme::Columns& col = level->scheme().layout().col;
     const int x1 = col.x1;
     col.x1 += 7;

@@ -239,6 +239,8 @@ void MainWindow::update_actions() {
                                  v->kind() == ViewKind::Plot);
     view_menu_->menuAction()->setVisible(data_view);
     edit_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Editor);
+    if (QAction* a = action(cmd::SaveViewSize))
+        a->setText(qs(save_view_size_text(v ? std::optional<ViewKind>(v->kind()) : std::nullopt)));
 }
 
 void MainWindow::rebuild_recent_menu() {
