@@ -64,6 +64,9 @@ struct CatalogPlan {
     std::string path;
 };
 
+// The views hand-overs from other instances may fill the window with.
+inline constexpr std::size_t kMaxHandoverViews = 64;
+
 class AppCore {
 public:
     explicit AppCore(std::string app_dir);
@@ -112,7 +115,11 @@ public:
     // A request from a second instance: its names join the pending names
     // (while there is room) and are opened at once. The window program
     // brings the main window to the front.
-    std::vector<OpenRequest> receive_handover(std::string_view payload, DiagnosticSink& sink);
+    // `open_views` views are open already: no more than kMaxHandoverViews
+    // in all are opened; the names left out are reported, once until a
+    // hand-over is taken whole again (a flood of requests gives one message).
+    std::vector<OpenRequest> receive_handover(std::string_view payload, DiagnosticSink& sink,
+                                              std::size_t open_views = 0);
 
     // Opens one file by name (see open_by_name); `shift`: Shift is held.
     std::optional<OpenRequest> cm_command_line(std::string_view name, bool shift, DiagnosticSink& sink);
@@ -191,6 +198,7 @@ private:
     std::optional<std::string> nsr_dir_;
     levelscheme::DrawingColours colours_{};
     PendingNames pending_;
+    bool handover_cap_reported_ = false;
     std::string current_file_;
     RemoteList remote_;
     std::string cwd_;

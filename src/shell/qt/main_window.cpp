@@ -335,7 +335,7 @@ void MainWindow::receive_handover(const QByteArray& payload) {
     raise();
     activateWindow();
     const std::string_view p(payload.constData(), static_cast<std::size_t>(payload.size()));
-    for (const OpenRequest& r : core_.receive_handover(p, sink_)) open_request(r);
+    for (const OpenRequest& r : core_.receive_handover(p, sink_, views().size())) open_request(r);
 }
 
 void MainWindow::open_by_name(const std::string& name, bool shift) {
