@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     const std::string payload = encode_handover(options.names, core.working_directory());
     const auto role = instance.start(QByteArray::fromStdString(payload), !options.names.empty());
     if (role == InstanceServer::Role::Second) return 0;
+    core.recover_open_files();
 
     core.set_command_line(options.names);
     MainWindow window(core, presenter);

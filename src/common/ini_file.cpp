@@ -7,6 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <ctime>
+#include <unordered_map>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -112,21 +115,56 @@ bool valid_key(std::string_view k) {
 // Reading a whole file, telling a missing file from one that cannot be read.
 enum class Load { Ok, Missing, Unreadable };
 
-Load load(const std::string& path, std::string& text) {
+// What tells one version of the file from another.
+struct Identity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long mtime_sec = 0, mtime_nsec = 0;
+    friend bool operator==(const Identity&, const Identity&) = default;
+};
+
+Identity identity_of(const struct stat& st) {
+    return Identity{true, st.st_dev, st.st_ino, st.st_size, static_cast<long>(st.st_mtim.tv_sec),
+                    static_cast<long>(st.st_mtim.tv_nsec)};
+}
+
+std::string too_large_text() { return "the file is larger than " + std::to_string(kMaxIniBytes >> 20) + " MB"; }
+
+std::string errno_text(int e, const std::string& path) {
+    if (e == ENOTDIR) return "a part of the path \"" + path + "\" is not a directory";
+    return std::error_code(e, std::generic_category()).message();
+}
+
+Load load(const std::string& path, std::string& text, Identity& id, std::string& why) {
     text.clear();
-    if (path.empty() || path.find('\0') != std::string::npos) return Load::Unreadable;
+    id = Identity{};
+    if (path.empty() || path.find('\0') != std::string::npos) {
+        why = "the path is not valid";
+        return Load::Unreadable;
+    }
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? Load::Missing : Load::Unreadable;
+    if (fd < 0) {
+        const int e = errno;
+        if (e == ENOENT) return Load::Missing;
+        why = errno_text(e, path);
+        return Load::Unreadable;
+    }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<std::size_t>(st.st_size) > kMaxIniBytes) {
+        why = S_ISREG(st.st_mode) ? too_large_text() : "it is not a regular file";
         ::close(fd);
         return Load::Unreadable;
     }
+    id = identity_of(st);
+    text.reserve(static_cast<std::size_t>(st.st_size));
     char buf[8192];
     for (;;) {
         const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 || text.size() + static_cast<std::size_t>(n) > kMaxIniBytes) {
+            why = n < 0 ? errno_text(errno, path) : too_large_text();
             ::close(fd);
             text.clear();
             return Load::Unreadable;
@@ -136,6 +174,15 @@ Load load(const std::string& path, std::string& text) {
     }
     ::close(fd);
     return Load::Ok;
+}
+
+std::string index_key(std::string_view section, std::string_view key) {
+    std::string k;
+    k.reserve(section.size() + key.size() + 1);
+    for (char c : section) k += to_lower(c);
+    k += '\n';  // no section name holds a line break
+    for (char c : key) k += to_lower(c);
+    return k;
 }
 
 bool write_all(int fd, std::string_view data) {
@@ -148,28 +195,59 @@ bool write_all(int fd, std::string_view data) {
     return true;
 }
 
-// Replaces `path` by a file holding `data`: a temporary file beside it,
-// flushed to disk, then renamed over it.
-bool replace_file(const std::string& path, std::string_view data) {
+// The file a write changes: the path, or what it links to.
+std::string write_target(const std::string& path) {
     namespace fs = std::filesystem;
     std::error_code ec;
-    std::string target = path;
     if (fs::is_symlink(path, ec)) {  // write through a link, do not replace it
         const fs::path resolved = fs::weakly_canonical(path, ec);
-        if (!ec) target = resolved.string();
+        if (!ec) return resolved.string();
     }
+    return path;
+}
+
+// The name stem of the temporary files written beside `target`.
+std::string temporary_prefix(const std::filesystem::path& target) {
+    return "." + target.filename().string() + ".tmp-";
+}
+
+// Replaces `path` by a file holding `data`: a temporary file beside it,
+// flushed to disk, then renamed over it. A write-protected file is left
+// alone: the rename would replace it regardless of its mode.
+bool replace_file(const std::string& path, std::string_view data, std::string& why, Identity& written) {
+    namespace fs = std::filesystem;
+    const std::string target = write_target(path);
     mode_t mode = 0644;
     struct stat st {};
-    if (::stat(target.c_str(), &st) == 0) mode = st.st_mode & 07777;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+        if ((mode & 0222) == 0 || ::access(target.c_str(), W_OK) != 0) {
+            why = "the file is write-protected";
+            return false;
+        }
+    }
 
     const fs::path t(target);
-    std::string tmpl = (t.parent_path() / ("." + t.filename().string() + ".XXXXXX")).string();
+    std::string tmpl = (t.parent_path() / (temporary_prefix(t) + "XXXXXX")).string();
     const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) return false;
+    if (fd < 0) {
+        why = errno_text(errno, target);
+        return false;
+    }
     bool ok = write_all(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(tmpl.c_str(), target.c_str()) == 0;
+    int e = ok ? 0 : errno;
+    struct stat wst {};
+    if (ok && ::fstat(fd, &wst) == 0) written = identity_of(wst);  // a rename keeps it
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        e = errno;
+    }
+    if (ok && ::rename(tmpl.c_str(), target.c_str()) != 0) {
+        ok = false;
+        e = errno;
+    }
     if (!ok) {
+        why = errno_text(e, target);
         ::unlink(tmpl.c_str());
         return false;
     }
@@ -240,11 +318,64 @@ std::optional<std::string> ini_update(std::string_view text, std::string_view se
     return out;
 }
 
+struct IniFile::Cache {
+    Identity id;
+    std::unordered_map<std::string, std::string> values;  // index_key -> value
+    std::size_t parses = 0;
+    // When the text was taken: a file changed in the second it was parsed
+    // may change again with the same size and time, so it is trusted only
+    // when it was written here or is older than its parse.
+    std::time_t parsed_at = 0;
+    bool written_here = false;
+
+    bool holds(const Identity& now) const {
+        return now.exists && now == id && (written_here || id.mtime_sec < parsed_at);
+    }
+
+    void index(std::string_view text, const Identity& of) {
+        values.clear();
+        id = of;
+        parsed_at = std::time(nullptr);
+        written_here = false;
+        ++parses;
+        std::string_view current;
+        bool in_section = false;
+        for (const Line& ln : split(text)) {
+            if (ln.kind == Kind::Section) {
+                current = ln.name;
+                in_section = true;
+            } else if (in_section && ln.kind == Kind::Key) {
+                std::string_view v = text.substr(ln.value_begin, ln.value_end - ln.value_begin);
+                if (const auto nul = v.find('\0'); nul != std::string_view::npos) v = v.substr(0, nul);
+                values.try_emplace(index_key(current, ln.name), v);  // the first one counts
+            }
+        }
+    }
+};
+
+IniFile::IniFile(std::string path) : path_(std::move(path)), cache_(std::make_unique<Cache>()) {}
+IniFile::~IniFile() = default;
+IniFile::IniFile(const IniFile& other) : path_(other.path_), cache_(std::make_unique<Cache>()) {}
+
 std::string IniFile::read(std::string_view section, std::string_view key, std::string_view fallback) const {
-    std::string text;
-    if (load(path_, text) != Load::Ok) return std::string(fallback);
-    auto v = ini_lookup(text, section, key);
-    return v ? std::move(*v) : std::string(fallback);
+    std::lock_guard lock(mutex_);
+    Cache& c = *cache_;
+    struct stat st {};
+    Identity now;
+    if (::stat(path_.c_str(), &st) == 0) now = identity_of(st);
+    if (!S_ISREG(st.st_mode) || !c.holds(now)) {
+        // Changed, missing or not a file: parse what is there now.
+        std::string text, why;
+        Identity loaded;
+        if (load(path_, text, loaded, why) == Load::Ok) {
+            c.index(text, loaded);
+        } else {
+            c.values.clear();
+            c.id = Identity{};
+        }
+    }
+    const auto it = c.values.find(index_key(section, key));
+    return it == c.values.end() ? std::string(fallback) : it->second;
 }
 
 bool IniFile::write(std::string_view section, std::string_view key, std::string_view value) const {
@@ -253,16 +384,73 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
 }
 
 bool IniFile::write(std::span<const IniAssignment> assignments) const {
-    std::string text;
-    if (load(path_, text) == Load::Unreadable) return false;
+    std::lock_guard lock(mutex_);
+    last_write_error_.clear();
+    std::string text, why;
+    Identity id;
+    if (load(path_, text, id, why) == Load::Unreadable) {
+        last_write_error_ = why;
+        return false;
+    }
     std::string updated = text;
     for (const IniAssignment& a : assignments) {
         auto next = ini_update(updated, a.section, a.key, a.value);
-        if (!next) return false;
+        if (!next) {
+            last_write_error_ = "the name or value cannot stand on one line";
+            return false;
+        }
         updated = std::move(*next);
     }
     if (updated == text) return true;
-    return replace_file(path_, updated);
+    if (updated.size() > kMaxIniBytes) {
+        last_write_error_ = too_large_text();
+        return false;
+    }
+    cache_->id = Identity{};  // read again whatever happens
+    Identity written;
+    if (!replace_file(path_, updated, why, written)) {
+        last_write_error_ = why;
+        return false;
+    }
+    if (written.exists) {
+        cache_->index(updated, written);
+        cache_->written_here = true;
+    }
+    return true;
+}
+
+std::string IniFile::last_write_error() const {
+    std::lock_guard lock(mutex_);
+    return last_write_error_;
+}
+
+std::size_t IniFile::parse_count() const {
+    std::lock_guard lock(mutex_);
+    return cache_->parses;
+}
+
+std::size_t IniFile::remove_stale_temporaries(std::int64_t min_age_seconds) const {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> targets{fs::path(path_)};
+    if (const std::string t = write_target(path_); t != path_) targets.emplace_back(t);
+    const auto now = fs::file_time_type::clock::now();
+    std::size_t removed = 0;
+    for (const fs::path& target : targets) {
+        const std::string prefix = temporary_prefix(target);
+        const fs::path dir = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+        std::error_code ec;
+        for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+            const std::string name = it->path().filename().string();
+            // mkstemp's names: the prefix and six more characters.
+            if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) continue;
+            std::error_code e2;
+            if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+            const auto written = fs::last_write_time(it->path(), e2);
+            if (e2 || now - written < std::chrono::seconds(min_age_seconds)) continue;
+            if (fs::remove(it->path(), e2)) ++removed;
+        }
+    }
+    return removed;
 }
 
 }  // namespace kestrova::common

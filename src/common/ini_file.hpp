@@ -19,8 +19,15 @@
 //
 // Nothing here throws on a bad file: a missing, unreadable or oversized file,
 // or a directory in its place, reads as all defaults.
+//
+// The file is parsed once and its keys indexed; it is parsed again only
+// when it changed on disk (another inode, size or modification time), so
+// a value edited by hand is still seen at the next read.
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -47,7 +54,10 @@ struct IniAssignment {
 
 class IniFile {
 public:
-    explicit IniFile(std::string path) : path_(std::move(path)) {}
+    explicit IniFile(std::string path);
+    ~IniFile();
+    IniFile(const IniFile& other);
+    IniFile& operator=(const IniFile&) = delete;
 
     const std::string& path() const { return path_; }
 
@@ -64,8 +74,25 @@ public:
     // when one is refused or the file cannot be written, none.
     bool write(std::span<const IniAssignment> assignments) const;
 
+    // Why the last refused write was refused, for a message ("the file is
+    // write-protected"); empty after a write that succeeded.
+    std::string last_write_error() const;
+
+    // How often the file was parsed since this object was made.
+    std::size_t parse_count() const;
+
+    // Removes the temporary files that writes killed before their rename
+    // left beside the file (and beside the file a link points to), when
+    // they are older than `min_age_seconds` (younger ones may belong to a
+    // write of another instance under way). Returns how many were removed.
+    std::size_t remove_stale_temporaries(std::int64_t min_age_seconds = 60) const;
+
 private:
+    struct Cache;
     std::string path_;
+    mutable std::mutex mutex_;
+    mutable std::unique_ptr<Cache> cache_;
+    mutable std::string last_write_error_;
 };
 
 }  // namespace kestrova::common

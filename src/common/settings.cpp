@@ -100,6 +100,25 @@ Rgb parse_colour(std::string_view text, Rgb fallback) {
 Settings::Settings(std::string app_dir)
     : app_dir_(std::move(app_dir)), file_(join_path(app_dir_, kSettingsFileName)) {}
 
+bool Settings::set(const Key& k, std::string_view value) const {
+    if (file_.write(k.section, k.name, value)) return true;
+    if (!unsaved_reported_ && unsaved_message_.empty())
+        unsaved_message_ = "Settings cannot be saved to \"" + file_.path() + "\": " + file_.last_write_error() + ".";
+    if (unsaved_sink_ && !unsaved_reported_) {
+        unsaved_reported_ = true;
+        unsaved_sink_->report("Settings", unsaved_message_, Severity::Warning);
+    }
+    return false;
+}
+
+void Settings::report_unsaved_to(DiagnosticSink* sink) {
+    unsaved_sink_ = sink;
+    if (unsaved_sink_ && !unsaved_reported_ && !unsaved_message_.empty()) {
+        unsaved_reported_ = true;
+        unsaved_sink_->report("Settings", unsaved_message_, Severity::Warning);
+    }
+}
+
 double Settings::get_double(const Key& k) const {
     bool ok = false;
     const double v = parse_double(get(k), ok);

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/diagnostics.hpp"
 #include "common/ini_file.hpp"
 
 namespace kestrova::common {
@@ -115,7 +116,12 @@ public:
     // A number written with "%f" (the page margins); the default when the text is no number.
     double get_double(const Key& k) const;
 
-    bool set(const Key& k, std::string_view value) const { return file_.write(k.section, k.name, value); }
+    // Writes one key. When the file cannot be written, the sink given to
+    // report_unsaved_to hears it once per run ("Settings cannot be saved"),
+    // not once per key; a failure before there is a sink is told to the
+    // first sink given.
+    bool set(const Key& k, std::string_view value) const;
+    void report_unsaved_to(DiagnosticSink* sink);
     bool set_yes(const Key& k, bool yes) const { return set(k, yes ? "yes" : "no"); }
     bool set_double(const Key& k, double v) const;  // "%f"
 
@@ -140,6 +146,9 @@ public:
 private:
     std::string app_dir_;
     IniFile file_;
+    DiagnosticSink* unsaved_sink_ = nullptr;
+    mutable std::string unsaved_message_;  // the failure not yet told
+    mutable bool unsaved_reported_ = false;
 };
 
 // The font sizes a view takes after "Reset to default settings": level,

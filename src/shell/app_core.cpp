@@ -45,7 +45,10 @@ int next_debug_number(int n) {
 
 int run_log_number(int n) { return (n >= 1 && n <= 7) ? n : 1; }
 
-AppCore::AppCore(std::string app_dir) : settings_(std::move(app_dir)) {}
+AppCore::AppCore(std::string app_dir) : settings_(std::move(app_dir)) {
+    // Temporary files of a settings write killed before its rename.
+    settings_.file().remove_stale_temporaries();
+}
 
 void AppCore::init_global(std::time_t now) {
     const int n = settings_.get_int(key::Debug);
@@ -108,7 +111,8 @@ std::vector<OpenRequest> AppCore::do_command_line(DiagnosticSink& sink) {
     return open_pending(pending_.take(), working_directory(), sink, current_file_);
 }
 
-std::vector<OpenRequest> AppCore::receive_handover(std::string_view payload, DiagnosticSink& sink) {
+std::vector<OpenRequest> AppCore::receive_handover(std::string_view payload, DiagnosticSink& sink,
+                                                   std::size_t open_views) {
     Handover h = decode_handover(payload);
     if (debug_ && !h.well_formed)
         log_.print("TMyApp::EvCopyData() malformed request, %zu name(s) taken\n", h.names.size());
@@ -117,7 +121,23 @@ std::vector<OpenRequest> AppCore::receive_handover(std::string_view payload, Dia
             if (debug_) log_.write("TMyApp::EvCopyData() pending list full, name dropped\n");
             break;
         }
-    return do_command_line(sink);
+    std::vector<OpenRequest> requests = do_command_line(sink);
+    const std::size_t room = open_views < kMaxHandoverViews ? kMaxHandoverViews - open_views : 0;
+    if (requests.size() <= room) {
+        handover_cap_reported_ = false;
+        return requests;
+    }
+    std::string text = std::to_string(requests.size() - room) + " file(s) handed over by another start of the program " +
+                       "were not opened: " + std::to_string(kMaxHandoverViews) + " views are open. First left out: \"" +
+                       requests[room].path + "\".";
+    if (handover_cap_reported_) {
+        sink.record(Diagnostic{std::string(kAppTitle), std::move(text), Severity::Warning, 0});
+    } else {
+        handover_cap_reported_ = true;
+        sink.report(std::string(kAppTitle), std::move(text), Severity::Warning);
+    }
+    requests.resize(room);
+    return requests;
 }
 
 std::optional<OpenRequest> AppCore::cm_command_line(std::string_view name, bool shift, DiagnosticSink& sink) {

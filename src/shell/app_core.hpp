@@ -64,12 +64,17 @@ struct CatalogPlan {
     std::string path;
 };
 
+// The views hand-overs from other instances may fill the window with.
+inline constexpr std::size_t kMaxHandoverViews = 64;
+
 class AppCore {
 public:
     explicit AppCore(std::string app_dir);
 
     const std::string& app_dir() const { return settings_.app_dir(); }
     const Settings& settings() const { return settings_; }
+    // Where "Settings cannot be saved" goes (once per run); nullptr: nowhere.
+    void report_unsaved_settings_to(DiagnosticSink* sink) { settings_.report_unsaved_to(sink); }
     DebugLog& log() { return log_; }
 
     // ---- start-up ----
@@ -110,7 +115,11 @@ public:
     // A request from a second instance: its names join the pending names
     // (while there is room) and are opened at once. The window program
     // brings the main window to the front.
-    std::vector<OpenRequest> receive_handover(std::string_view payload, DiagnosticSink& sink);
+    // `open_views` views are open already: no more than kMaxHandoverViews
+    // in all are opened; the names left out are reported, once until a
+    // hand-over is taken whole again (a flood of requests gives one message).
+    std::vector<OpenRequest> receive_handover(std::string_view payload, DiagnosticSink& sink,
+                                              std::size_t open_views = 0);
 
     // Opens one file by name (see open_by_name); `shift`: Shift is held.
     std::optional<OpenRequest> cm_command_line(std::string_view name, bool shift, DiagnosticSink& sink);
@@ -135,9 +144,16 @@ public:
     void note_received_file(std::string path) { remote_.add(std::move(path)); }
     const RemoteList& remote_list() const { return remote_; }
     // The main frame closes: once per open document, in the document manager's order.
+    // The document of `path` goes back to the recent list too.
     RemoteOutcome check_remote_list(std::string_view path, const Ask& ask) {
-        return shell::check_remote_list(settings_, remote_, path, ask);
+        const RemoteOutcome r = shell::check_remote_list(settings_, remote_, path, ask);
+        note_closed_file(settings_, path);
+        return r;
     }
+    // A document of `path` was made (noted so that a killed run does not lose it).
+    void document_opened(std::string_view path) { note_open_file(settings_, path); }
+    // At the start of the first instance: files a killed run left open go back to the recent list.
+    int recover_open_files() { return shell::recover_open_files(settings_); }
     // The File menu's recent entries (traced with the PrintInitMenu bit).
     std::vector<RecentEntry> recent_menu();
 
@@ -182,6 +198,7 @@ private:
     std::optional<std::string> nsr_dir_;
     levelscheme::DrawingColours colours_{};
     PendingNames pending_;
+    bool handover_cap_reported_ = false;
     std::string current_file_;
     RemoteList remote_;
     std::string cwd_;

@@ -171,4 +171,10 @@ bool view_name_matches(std::string_view view_name, std::string_view prefix) {
     return true;
 }
 
+std::string_view save_view_size_text(std::optional<ViewKind> kind) {
+    if (kind == ViewKind::LevelScheme) return "Save the sizes of the current &level view";
+    if (kind == ViewKind::Chart) return "Save the sizes of the current &chart view";
+    return find_command(cmd::SaveViewSize)->text;
+}
+
 }  // namespace kestrova::shell

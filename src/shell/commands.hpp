@@ -32,6 +32,10 @@ std::span<const Command> command_table();
 // entry's hint. Nothing for an unknown id.
 std::optional<Command> find_command(int id);
 
+// The menu text of "save the size of the current view" (169) while a view
+// of `kind` has the focus (none: the command table's text).
+std::string_view save_view_size_text(std::optional<ViewKind> kind);
+
 // A separator in a tool-bar layout.
 inline constexpr int kSeparator = 0;
 

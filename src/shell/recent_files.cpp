@@ -77,6 +77,59 @@ RemoteOutcome check_remote_list(const Settings& s, RemoteList& remote, std::stri
     return RemoteOutcome::Recorded;
 }
 
+namespace {
+
+constexpr std::string_view kOpenSection = "Open Files";
+
+std::string open_key(std::size_t i) { return "File" + std::to_string(i + 1); }
+
+std::vector<std::string> open_notes(const Settings& s) {
+    std::vector<std::string> out;
+    const int n = std::clamp(parse_int(s.file().read(kOpenSection, "NumberOfFiles", "0")), 0, kMaxRecentFiles);
+    for (int i = 0; i < n; ++i) {
+        std::string v = s.file().read(kOpenSection, open_key(static_cast<std::size_t>(i)), "-");
+        if (!is_missing_entry(v)) out.push_back(std::move(v));
+    }
+    return out;
+}
+
+void write_open_notes(const Settings& s, const std::vector<std::string>& notes) {
+    const std::string count = std::to_string(notes.size());
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < notes.size(); ++i) names.push_back(open_key(i));
+    std::vector<IniAssignment> a;
+    a.push_back({kOpenSection, "NumberOfFiles", count});
+    for (std::size_t i = 0; i < notes.size(); ++i) a.push_back({kOpenSection, names[i], notes[i]});
+    s.file().write(a);
+}
+
+}  // namespace
+
+void note_open_file(const Settings& s, std::string_view path) {
+    if (path.empty() || !writable_value(path) || is_missing_entry(path)) return;
+    std::vector<std::string> notes = open_notes(s);
+    notes.emplace_back(path);
+    if (notes.size() > static_cast<std::size_t>(kMaxRecentFiles)) notes.erase(notes.begin());
+    write_open_notes(s, notes);
+}
+
+void note_closed_file(const Settings& s, std::string_view path) {
+    std::vector<std::string> notes = open_notes(s);
+    const auto it = std::find(notes.begin(), notes.end(), path);
+    if (it == notes.end()) return;
+    notes.erase(it);
+    write_open_notes(s, notes);
+}
+
+int recover_open_files(const Settings& s) {
+    const std::vector<std::string> notes = open_notes(s);
+    if (notes.empty()) return 0;
+    RemoteList none;
+    for (const std::string& p : notes) check_remote_list(s, none, p, nullptr);
+    write_open_notes(s, {});
+    return static_cast<int>(notes.size());
+}
+
 std::vector<RecentEntry> recent_menu_entries(const Settings& s) {
     std::vector<RecentEntry> out;
     const int n = s.recent_count();

@@ -58,6 +58,18 @@ enum class RemoteOutcome {
 // `ask`, received files are kept.
 RemoteOutcome check_remote_list(const Settings& s, RemoteList& remote, std::string_view path, const Ask& ask);
 
+// The files open in this run, kept in "[Open Files]" of the settings file
+// (the last six opened): a file leaves the recent list while it is open and
+// comes back when its document goes, so a run that is killed would lose it.
+// A document made: its path is noted.
+void note_open_file(const Settings& s, std::string_view path);
+// Its document went (after check_remote_list): one note of the path goes.
+void note_closed_file(const Settings& s, std::string_view path);
+// At the start of the first instance: the files a run that did not close
+// left open enter the recent list as at a close, in the order they were
+// opened, and the notes go. Returns how many were recovered.
+int recover_open_files(const Settings& s);
+
 // One entry of the File menu.
 struct RecentEntry {
     int command;        // 38 + index

@@ -184,6 +184,8 @@ TEST(ShellWindow, OpensByNameRecentAndSecondInstanceAndKeepsTheSettingsFile) {
         {"ENSDF DATABASE", "UseInternetDB"}, {"NSR DATABASE", "UseInternetNSR"}, {"Setup Window", "Maximized"},
         {"Setup Window", "XYHW"},       {"Recent Files", "NumberOfFiles"}, {"Recent Files", "File1"},
         {"Recent Files", "File2"},      {"Level View", "Maximized"},   {"Table View", "Maximized"},
+        // The files open during the run (emptied when they close).
+        {"Open Files", "NumberOfFiles"}, {"Open Files", "File1"},      {"Open Files", "File2"},
     };
     EXPECT_EQ(written, want);
 }
@@ -247,11 +249,12 @@ TEST(ShellWindow, SettingsFileThatCannotBeUsedGivesDefaults) {
     struct Case {
         const char* what;
         std::function<void(const TempDir&)> make;
+        std::size_t messages;  // "Settings cannot be saved", once
     };
     const Case cases[] = {
-        {"missing", [](const TempDir&) {}},
-        {"a directory in its place", [](const TempDir& d) { std::filesystem::create_directories(d / "kestrova.ini"); }},
-        {"garbled", [](const TempDir& d) { write_file(d / "kestrova.ini", std::string("\0\xff[Gen\neral\x01=\n==\n[", 18)); }},
+        {"missing", [](const TempDir&) {}, 0},
+        {"a directory in its place", [](const TempDir& d) { std::filesystem::create_directories(d / "kestrova.ini"); }, 1},
+        {"garbled", [](const TempDir& d) { write_file(d / "kestrova.ini", std::string("\0\xff[Gen\neral\x01=\n==\n[", 18)); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,7 +273,8 @@ TEST(ShellWindow, SettingsFileThatCannotBeUsedGivesDefaults) {
             EXPECT_EQ(w.views().size(), 1u);
             w.close();
         }
-        EXPECT_TRUE(p.shown.empty()) << testing::PrintToString(p.lines());
+        EXPECT_EQ(p.shown.size(), c.messages) << testing::PrintToString(p.lines());
+        for (const auto& line : p.lines()) EXPECT_NE(line.find("Settings cannot be saved"), std::string::npos) << line;
     }
 }
 
@@ -640,6 +644,7 @@ TEST(ShellWindow, SaveSizeAndResetReachTheLevelViewsColumns) {
     EXPECT_FALSE(s.common(0)->handles(cmd::Legends));
     EXPECT_FALSE(s.common(0)->handles(cmd::ParentNuclei));
 
+    EXPECT_EQ(s.window->action(cmd::SaveViewSize)->text().toStdString(), "Save the sizes of the current &level view");
     levelscheme::Columns& col = level->scheme().layout().col;
     const int x1 = col.x1;
     col.x1 += 7;
@@ -700,6 +705,39 @@ TEST(ShellWindow, ADocumentGoesWithItsLastView) {
     loop.exec();
     EXPECT_TRUE(s.window->documents().empty());
     EXPECT_EQ(s.core->settings().get(key::RecentFile[0]), a);
+}
+
+
+TEST(ShellWindow, ClosingTheMainWindowWithFramesAwaitingDeletion) {
+    // A frame closed just before the main window goes is only marked for
+    // deletion: its view must still find its document (and this window)
+    // when it finally goes, whether the window was closed first or not.
+    TempDir data;
+    const std::string a = copy_sample(data, "a.ens"), b = copy_sample(data, "b.ens");
+    for (const bool close_first : {true, false}) {
+        Session s;
+        s.window->open_by_name(a);
+        s.window->open_by_name(b);
+        settle();
+        ASSERT_EQ(s.views().size(), 2u);
+        std::vector<std::weak_ptr<Document>> docs(s.window->documents().begin(), s.window->documents().end());
+        int views_gone = 0, gone_without_document = 0;
+        for (ViewBase* v : s.views()) {
+            const std::weak_ptr<Document> doc = v->document().shared_from_this();
+            QObject::connect(v, &QObject::destroyed, [doc, &views_gone, &gone_without_document] {
+                ++views_gone;
+                if (doc.expired()) ++gone_without_document;
+            });
+        }
+        // No event loop runs from here: the closed frames await their delete.
+        s.window->frame_of(s.view(0))->close();
+        if (close_first) s.window->close();
+        s.window.reset();
+        EXPECT_EQ(views_gone, 2) << close_first;
+        EXPECT_EQ(gone_without_document, 0) << close_first;
+        for (const auto& d : docs) EXPECT_TRUE(d.expired()) << close_first;
+        settle();
+    }
 }
 
 }  // namespace

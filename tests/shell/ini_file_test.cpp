@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -248,6 +249,87 @@ TEST(IniFile, WritesThroughALinkAndKeepsTheMode) {
     struct stat st {};
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+
+// Makes a file look as if written an hour ago.
+void age(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::last_write_time(path, fs::file_time_type::clock::now() - std::chrono::hours(1));
+}
+
+TEST(IniFile, ParsesAFileOnceAndSeesItsChanges) {
+    TempDir dir;
+    const IniFile ini(dir / "kestrova.ini");
+    // A crafted file: megabytes of empty lines before the keys.
+    write_file(ini.path(), std::string(1u << 20, '\n') + "[General]\nDebug=3\n[Print]\nWinDPI=120\n");
+    age(ini.path());
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ(ini.read("General", "Debug", "0"), "3");
+        EXPECT_EQ(ini.read("print", "windpi", "100"), "120");
+        EXPECT_EQ(ini.read("Print", "Missing", "-"), "-");
+    }
+    EXPECT_EQ(ini.parse_count(), 1u);
+
+    EXPECT_TRUE(ini.write("General", "Debug", "4"));  // our own write needs no parse
+    EXPECT_EQ(ini.read("General", "Debug", "0"), "4");
+    EXPECT_EQ(ini.read("Print", "WinDPI", "100"), "120");
+
+    write_file(ini.path(), "[General]\nDebug=7\n");  // edited by hand meanwhile
+    EXPECT_EQ(ini.read("General", "Debug", "0"), "7");
+    EXPECT_EQ(ini.read("Print", "WinDPI", "100"), "100");
+    write_file(ini.path(), "[General]\nDebug=8\n");  // again, same size, within the second
+    EXPECT_EQ(ini.read("General", "Debug", "0"), "8");
+    std::filesystem::remove(ini.path());
+    EXPECT_EQ(ini.read("General", "Debug", "0"), "0");
+}
+
+TEST(IniFile, WriteProtectedFileIsLeftAlone) {
+    TempDir dir;
+    const IniFile ini(dir / "kestrova.ini");
+    write_file(ini.path(), "[General]\nDebug=5\n");
+    ::chmod(ini.path().c_str(), 0444);
+    struct stat before {};
+    ASSERT_EQ(::stat(ini.path().c_str(), &before), 0);
+    EXPECT_FALSE(ini.write("General", "Debug", "6"));
+    EXPECT_NE(ini.last_write_error().find("write-protected"), std::string::npos) << ini.last_write_error();
+    struct stat after {};
+    ASSERT_EQ(::stat(ini.path().c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);  // not replaced by a rename
+    EXPECT_EQ(after.st_mode & 0777, 0444u);
+    EXPECT_EQ(read_file(ini.path()), "[General]\nDebug=5\n");
+    ::chmod(ini.path().c_str(), 0644);
+    EXPECT_TRUE(ini.write("General", "Debug", "6"));
+    EXPECT_EQ(ini.last_write_error(), "");
+}
+
+TEST(IniFile, RemovesTemporariesOfAKilledWrite) {
+    TempDir dir;
+    const std::string real_dir = dir / "real";
+    std::filesystem::create_directories(real_dir);
+    const IniFile ini(dir / "kestrova.ini");
+    std::filesystem::create_symlink(real_dir + "/target.ini", ini.path());
+    write_file(real_dir + "/target.ini", "[A]\nx=1\n");
+    struct Case {
+        std::string path;
+        bool old, removed;
+    };
+    const std::vector<Case> cases = {
+        {dir / ".kestrova.ini.tmp-a1B2c3", true, true},
+        {real_dir + "/.target.ini.tmp-Zz9900", true, true},  // beside the file the link points to
+        {dir / ".kestrova.ini.tmp-x7Y8z9", false, false},    // maybe a write under way
+        {dir / ".kestrova.ini.backup", true, false},         // other names are left alone
+        {dir / ".kestrova.ini.tmp-a1B2c3d", true, false},
+        {dir / "kestrova.ini.tmp-a1B2c3", true, false},
+        {real_dir + "/target.ini", true, false},
+    };
+    for (const Case& c : cases) {
+        if (c.path != real_dir + "/target.ini") write_file(c.path, "[A]\n");
+        if (c.old) age(c.path);
+    }
+    EXPECT_EQ(ini.remove_stale_temporaries(), 2u);
+    for (const Case& c : cases) EXPECT_EQ(test::exists(c.path), !c.removed) << c.path;
+    EXPECT_EQ(ini.read("A", "x", "-"), "1");
 }
 
 }  // namespace

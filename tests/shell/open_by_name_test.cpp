@@ -257,6 +257,34 @@ TEST(ShellHandover, AtMostElevenNames) {
     EXPECT_TRUE(core.pending().empty());
 }
 
+TEST(ShellHandover, AFloodOfRequestsOpensNoMoreThanTheCapAndSaysSoOnce) {
+    TempDir dir;
+    std::vector<std::string> args;
+    for (std::size_t i = 0; i < kMaxPendingNames; ++i) {
+        args.push_back(dir / ("f" + std::to_string(i) + ".ens"));
+        write_file(args.back(), kIdRecord);
+    }
+    const std::string payload = encode_handover(args, "/");
+    AppCore core(dir.str());
+    CollectingSink sink;
+    struct Step {
+        std::size_t open_views, opened, messages;
+    };
+    const Step steps[] = {
+        {0, kMaxPendingNames, 0},
+        {kMaxHandoverViews - 4, 4, 1},  // the rest left out, and said
+        {kMaxHandoverViews, 0, 1},      // the flood goes on: said once
+        {kMaxHandoverViews + 5, 0, 1},
+        {10, kMaxPendingNames, 1},      // room again
+        {kMaxHandoverViews - 1, 1, 2},  // a new flood is said again
+    };
+    for (const Step& s : steps) {
+        EXPECT_EQ(core.receive_handover(payload, sink, s.open_views).size(), s.opened) << s.open_views;
+        EXPECT_EQ(sink.items.size(), s.messages) << s.open_views;
+    }
+    EXPECT_NE(sink.items.at(0).text.find("7 file(s)"), std::string::npos) << sink.items.at(0).text;
+}
+
 TEST(ShellHandover, CountThatDisagreesIsNotTrusted) {
     struct Case {
         const char* what;

@@ -123,5 +123,30 @@ TEST(RecentFiles, RecentCommandReadsItsEntry) {
     EXPECT_EQ(recent_file(s, 7), "NONE");
 }
 
+
+TEST(RecentFiles, FilesOpenWhenARunIsKilledComeBackAtTheNextStart) {
+    TempDir dir;
+    std::vector<std::string> paths;
+    {
+        AppCore run(dir.str());  // killed: no close ever runs
+        write_file(run.settings().file().path(), "[Recent Files]\nNumberOfFiles=3\nFile1=/d/a\nFile2=/d/b\nFile3=/d/c\n");
+        for (const char* p : {"/d/a", "/d/c", "/d/new", "/d/shut"}) {
+            run.set_current_file(p);
+            run.rm_current_file();
+            run.document_opened(p);
+        }
+        run.check_remote_list("/d/shut", {});  // closed before the kill: listed already
+        for (const RecentEntry& e : recent_menu_entries(run.settings())) paths.push_back(e.path);
+        EXPECT_EQ(paths, (std::vector<std::string>{"/d/shut", "/d/b"}));
+    }
+    AppCore next(dir.str());
+    EXPECT_EQ(next.recover_open_files(), 3);
+    paths.clear();
+    for (const RecentEntry& e : recent_menu_entries(next.settings())) paths.push_back(e.path);
+    // As if closed in the order they were opened: the last opened stands first.
+    EXPECT_EQ(paths, (std::vector<std::string>{"/d/new", "/d/c", "/d/a", "/d/shut", "/d/b"}));
+    EXPECT_EQ(next.recover_open_files(), 0);  // once only
+}
+
 }  // namespace
 }  // namespace kestrova::shell

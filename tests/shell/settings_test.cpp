@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <ctime>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -254,6 +258,64 @@ TEST(DebugLog, ToggleOffAndOn) {
     EXPECT_EQ(core.settings().get(key::Debug), "1");
     EXPECT_EQ(core.log().path(), dir / "LOG");
     EXPECT_EQ(read_file(dir / "LOG"), "Kestrova Version 2.23 Tue Mar  5 14:07:09 2024\n\n");
+}
+
+
+TEST(ShellStartup, SettingsThatCannotBeSavedAreReportedOnce) {
+    struct Case {
+        const char* what;
+        std::function<std::string(TempDir&)> make;  // gives the application directory
+    };
+    const std::vector<Case> cases = {
+        {"the application directory is a file",
+         [](TempDir& d) {
+             write_file(d / "home", "not a directory");
+             return std::string(d / "home");
+         }},
+        {"the settings file is too large",
+         [](TempDir& d) {
+             write_file(d / "kestrova.ini", "[General]\nDebug=1\n" + std::string(kMaxIniBytes, ';'));
+             return d.str();
+         }},
+        {"the settings file is write-protected",
+         [](TempDir& d) {
+             write_file(d / "kestrova.ini", "[General]\nDebug=0\n");
+             ::chmod((d / "kestrova.ini").c_str(), 0444);
+             return d.str();
+         }},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        AppCore core(c.make(dir));
+        core.init_global(sample_time());  // writes before there is anyone to tell
+        CollectingSink sink;
+        core.report_unsaved_settings_to(&sink);
+        core.settings().set(key::XYHW, "1,2,3,4");
+        core.settings().save_main_window(Settings::MainWindow{});
+        ASSERT_EQ(sink.items.size(), 1u) << c.what;
+        EXPECT_NE(sink.items[0].text.find("Settings cannot be saved"), std::string::npos) << sink.items[0].text;
+        core.report_unsaved_settings_to(nullptr);
+    }
+    {
+        TempDir dir;  // saved fine: nothing said
+        AppCore core(dir.str());
+        CollectingSink sink;
+        core.report_unsaved_settings_to(&sink);
+        core.init_global(sample_time());
+        core.settings().set(key::XYHW, "1,2,3,4");
+        EXPECT_TRUE(sink.items.empty());
+    }
+}
+
+TEST(ShellStartup, RemovesTemporariesOfAKilledSettingsWrite) {
+    TempDir dir;
+    write_file(dir / "kestrova.ini", "[General]\nDebug=0\n");
+    const std::string left = dir / ".kestrova.ini.tmp-Q1w2E3";
+    write_file(left, "[General]\nDe");
+    std::filesystem::last_write_time(left, std::filesystem::file_time_type::clock::now() - std::chrono::hours(2));
+    AppCore core(dir.str());
+    EXPECT_FALSE(test::exists(left));
+    EXPECT_EQ(read_file(dir / "kestrova.ini"), "[General]\nDebug=0\n");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QObject>
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,10 @@ namespace kestrova::shell::qt {
 
 class ViewBase;
 
-class Document {
+// Documents are held by shared pointers: the main window's list and each of
+// the document's views. A view whose frame is closed but not yet deleted thus
+// still has its document, whatever order the main window and the frames go in.
+class Document : public std::enable_shared_from_this<Document> {
 public:
     Document(std::string path, std::size_t template_index, DiagnosticSink& sink);
     Document(const Document&) = delete;

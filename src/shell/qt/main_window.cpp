@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QScreen>
@@ -100,12 +101,23 @@ MainWindow::MainWindow(AppCore& core, MessagePresenter& presenter, QWidget* pare
     statusBar()->showMessage("Ready");
     update_actions();
     if (core_.debug()) core_.log().write("MyDecoratedFrame built\n");
+    core_.report_unsaved_settings_to(&sink_);
 }
 
 MainWindow::~MainWindow() {
+    core_.report_unsaved_settings_to(nullptr);
     closing_ = true;
-    for (QMdiSubWindow* w : mdi_->subWindowList()) delete w;
+    delete_frames();
     docs_.clear();
+}
+
+void MainWindow::delete_frames() {
+    // Every frame, closed ones awaiting their deferred delete included: the
+    // area's list no longer names those, but their views still use this
+    // window and their documents until they are gone.
+    std::vector<QPointer<QMdiSubWindow>> frames;
+    for (QMdiSubWindow* w : mdi_->findChildren<QMdiSubWindow*>()) frames.emplace_back(w);
+    for (const QPointer<QMdiSubWindow>& w : frames) delete w.data();
 }
 
 // ---------------------------------------------------------------------------
@@ -227,6 +239,8 @@ void MainWindow::update_actions() {
                                  v->kind() == ViewKind::Plot);
     view_menu_->menuAction()->setVisible(data_view);
     edit_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Editor);
+    if (QAction* a = action(cmd::SaveViewSize))
+        a->setText(qs(save_view_size_text(v ? std::optional<ViewKind>(v->kind()) : std::nullopt)));
 }
 
 void MainWindow::rebuild_recent_menu() {
@@ -321,7 +335,7 @@ void MainWindow::receive_handover(const QByteArray& payload) {
     raise();
     activateWindow();
     const std::string_view p(payload.constData(), static_cast<std::size_t>(payload.size()));
-    for (const OpenRequest& r : core_.receive_handover(p, sink_)) open_request(r);
+    for (const OpenRequest& r : core_.receive_handover(p, sink_, views().size())) open_request(r);
 }
 
 void MainWindow::open_by_name(const std::string& name, bool shift) {
@@ -335,13 +349,14 @@ void MainWindow::drop_files(const std::vector<std::string>& paths) {
 ViewBase* MainWindow::open_request(const OpenRequest& r) {
     if (r.template_index >= kTemplates.size()) return nullptr;
     if (core_.debug()) core_.log().print("TMyApp open \"%s\" template %zu\n", r.path.c_str(), r.template_index);
-    auto doc = std::make_unique<Document>(r.path, r.template_index, sink_);
+    auto doc = std::make_shared<Document>(r.path, r.template_index, sink_);
     // The file this request opens leaves the recent list (several names of
     // one command line each remove their own).
     if (doc->kind() == DocumentKind::Level || !core_.current_file().empty()) {
         core_.set_current_file(r.path);
         core_.rm_current_file();
     }
+    core_.document_opened(r.path);
     Document* d = doc.get();
     docs_.push_back(std::move(doc));
     ViewBase* v = open_view(d, r.template_index);
@@ -489,10 +504,9 @@ void MainWindow::closeEvent(QCloseEvent* e) {
     w.width = r.width();
     w.maximized = isMaximized();
     core_.settings().save_main_window(w);
-    for (QMdiSubWindow* f : mdi_->subWindowList()) {
+    for (QMdiSubWindow* f : mdi_->subWindowList())
         if (ViewBase* v = view_of(f)) save_view_maximized(core_.settings(), v->kind(), f->isMaximized());
-        delete f;
-    }
+    delete_frames();
     docs_.clear();
     if (nuc_list_) nuc_list_->hide();
     e->accept();

@@ -70,7 +70,7 @@ public:
     QMdiArea* mdi() const { return mdi_; }
     std::vector<ViewBase*> views() const;
     ViewBase* active_view() const;
-    const std::vector<std::unique_ptr<Document>>& documents() const { return docs_; }
+    const std::vector<std::shared_ptr<Document>>& documents() const { return docs_; }
     ensdf::qt::NuclideListWindow* nuclide_window() const { return nuc_list_; }
     const ensdf::Catalog* catalog() const { return catalog_.get(); }
     QMdiSubWindow* frame_of(ViewBase* v) const;
@@ -110,6 +110,7 @@ private:
     void child_closing(ViewBase* view, bool maximized);
     void remove_empty_documents();
     void close_document(Document* doc);
+    void delete_frames();
 
     void cm_file_open();
     void cm_open_chart();
@@ -135,7 +136,7 @@ private:
     QAction* recent_separator_ = nullptr;  // the separator above "E&xit"
     std::map<int, QAction*> actions_;
     std::vector<QAction*> recent_actions_;
-    std::vector<std::unique_ptr<Document>> docs_;
+    std::vector<std::shared_ptr<Document>> docs_;
     ViewHandover prev_;
     std::optional<ViewKind> gadgets_kind_;
     bool gadgets_set_ = false;

@@ -62,7 +62,7 @@ double draw_lines(gfx::Canvas& c, const std::vector<std::string>& lines, double 
 // ---------------------------------------------------------------------------
 
 ViewBase::ViewBase(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent)
-    : QWidget(parent), host_(host), doc_(&doc), template_index_(template_index) {
+    : QWidget(parent), host_(host), doc_(&doc), doc_owner_(doc.shared_from_this()), template_index_(template_index) {
     doc.views().push_back(this);
     setAttribute(Qt::WA_DeleteOnClose, false);
     setFocusPolicy(Qt::StrongFocus);

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -89,6 +90,7 @@ protected:
     Document* doc_;
 
 private:
+    std::shared_ptr<Document> doc_owner_;  // the document lives at least as long as the view
     std::size_t template_index_;
     QString title_;
 };
