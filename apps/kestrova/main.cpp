@@ -42,11 +42,14 @@ int main(int argc, char** argv) {
     QElapsedTimer since_start;
     since_start.start();
     // Answered before any window system is needed.
-    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i)
-        if (std::string(argv[i]) == "--version") {
-            std::printf("kestrova %s\n", std::string(kVersionText).c_str());
+    for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
+        const std::string a = argv[i];
+        if (a == "--version" || a == "--help" || a == "-h") {
+            if (a == "--version") std::printf("kestrova %s\n", std::string(kVersionText).c_str());
+            else std::fputs(run_options_help().c_str(), stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
         }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestrova");
 
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const RunOptions options = parse_run_options(args);
     if (!options.error.empty()) {
-        std::fprintf(stderr, "kestrova: %s\n", options.error.c_str());
+        std::fprintf(stderr, "kestrova: %s\nTry \"kestrova --help\".\n", options.error.c_str());
         return 2;
     }
 

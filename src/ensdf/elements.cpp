@@ -115,4 +115,56 @@ std::string element_symbol(int Z) {
 
 int element_table_size() { return static_cast<int>(kTable.size()); }
 
+std::optional<TypedNuclide> parse_typed_nuclide(std::string_view t) {
+    auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    while (!t.empty() && blank(t.front())) t.remove_prefix(1);
+    while (!t.empty() && blank(t.back())) t.remove_suffix(1);
+    std::string_view number, symbol;
+    auto take = [&](auto is) {
+        std::size_t n = 0;
+        while (n < t.size() && is(t[n])) ++n;
+        const std::string_view part = t.substr(0, n);
+        t.remove_prefix(n);
+        return part;
+    };
+    bool dash = false;
+    auto separator = [&] {
+        take(blank);
+        if (!t.empty() && t.front() == '-') {
+            t.remove_prefix(1);
+            dash = true;
+        }
+        take(blank);
+    };
+    if (!t.empty() && digit(t.front())) {
+        number = take(digit);
+        separator();
+        symbol = take(letter);
+    } else {
+        symbol = take(letter);
+        separator();
+        number = take(digit);
+    }
+    if (!t.empty() || number.empty() || number.size() > 3 || symbol.size() > 2) return std::nullopt;
+    TypedNuclide out;
+    for (char c : number) out.A = out.A * 10 + (c - '0');
+    if (out.A < 1) return std::nullopt;
+    if (symbol.empty()) return dash ? std::nullopt : std::optional<TypedNuclide>(out);
+    std::string sym(symbol);
+    for (char& c : sym) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    // "n" is the neutron only for A = 1; else nitrogen.
+    for (int z = out.A == 1 ? 0 : 1; z <= kMaxNamedZ; ++z) {
+        std::string name = element_symbol(z);
+        for (char& c : name) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+        if (name == sym) {
+            if (z > out.A) return std::nullopt;
+            out.Z = z;
+            return out;
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace kestrova::ensdf

@@ -1,6 +1,7 @@
 #pragma once
 // The element table: two-character symbols and atomic numbers.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,19 @@ std::string element_symbol(int Z);
 
 // Number of entries in the table.
 int element_table_size();
+
+// A nuclide typed by a user: mass number and Z (-1 when only a mass number
+// was typed).
+struct TypedNuclide {
+    int A = 0;
+    int Z = -1;
+    friend bool operator==(const TypedNuclide&, const TypedNuclide&) = default;
+};
+
+// Reads "60Ni", "ni60", "Ni-60", "60 NI", "60" (letters in any case, blanks
+// and one "-" between the number and the symbol, around it blanks). The
+// symbol is one of element_symbol's letter symbols, "n" the neutron; A runs
+// from 1 to 999 and is at least Z. Nothing for anything else.
+std::optional<TypedNuclide> parse_typed_nuclide(std::string_view text);
 
 }  // namespace kestrova::ensdf

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "shell/commands.hpp"
+
 namespace kestrova::shell {
 
 namespace {
@@ -20,8 +22,12 @@ RunOptions parse_run_options(const std::vector<std::string>& args) {
     bool names_only = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
-        if (names_only || a.size() < 2 || a.compare(0, 2, "--") != 0) {
+        if (names_only || a.size() < 2 || a[0] != '-') {
             o.names.push_back(a);
+            continue;
+        }
+        if (a == "-h" || a == "--help") {
+            o.help = true;
             continue;
         }
         if (a == "--") {
@@ -38,7 +44,7 @@ RunOptions parse_run_options(const std::vector<std::string>& args) {
         }
         const bool takes_value = a == "--quit-after-ms" || a == "--screenshot" || a == "--command";
         if (!takes_value) {
-            o.error = "unknown option " + a;
+            o.error = "unknown option " + a + " (a file name starting with \"-\" goes after \"--\")";
             return o;
         }
         if (i + 1 >= args.size()) {
@@ -55,10 +61,31 @@ RunOptions parse_run_options(const std::vector<std::string>& args) {
             o.error = a + " needs a whole number, not \"" + v + "\"";
             return o;
         }
-        if (a == "--quit-after-ms") o.quit_after_ms = *n;
-        else o.commands.push_back(*n);
+        if (a == "--quit-after-ms") {
+            o.quit_after_ms = *n;
+        } else if (!find_command(*n)) {
+            o.error = "--command " + v + ": no command has this id";
+            return o;
+        } else {
+            o.commands.push_back(*n);
+        }
     }
     return o;
+}
+
+std::string run_options_help() {
+    return "Usage: kestrova [options] [file...]\n"
+           "Shows evaluated nuclear-structure and decay data; opens each file named.\n"
+           "\n"
+           "Options:\n"
+           "  -h, --help           print this text and exit\n"
+           "  --version            print the program's version and exit\n"
+           "  --command ID         run menu command ID once the files are open (repeatable)\n"
+           "  --quit-after-ms N    close the main window N ms after it first shows\n"
+           "  --report-startup     print the start-up time when the main window first shows\n"
+           "  --screenshot FILE    save a PNG picture of the window before quitting\n"
+           "                       (with --quit-after-ms)\n"
+           "  --                   everything after it is a file name\n";
 }
 
 }  // namespace kestrova::shell

@@ -9,10 +9,12 @@
 //   --command ID        run command ID after the command line's files are open
 //                       (repeatable, in order)
 //   --version           print the program's version and exit
+//   --help, -h          print the usage and exit
 //   --                  everything after it is a file name
 //
-// Anything else is a file name; an option with a missing or bad value is an
-// error.
+// Anything else is a file name, except that a name starting with "-" (other
+// than "-" itself) must be an option: an unknown option, an option with a
+// missing or bad value and a command id no command has are errors.
 
 #include <optional>
 #include <string>
@@ -25,6 +27,7 @@ struct RunOptions {
     std::optional<int> quit_after_ms;
     bool report_startup = false;
     bool version = false;
+    bool help = false;
     std::string screenshot;
     std::vector<int> commands;
     std::string error;  // set when the arguments cannot be used
@@ -32,5 +35,8 @@ struct RunOptions {
 
 // `args` without the program name.
 RunOptions parse_run_options(const std::vector<std::string>& args);
+
+// The usage text printed by --help, ending in a line feed.
+std::string run_options_help();
 
 }  // namespace kestrova::shell

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,47 @@ TEST(ElementTable, RealNucidsAreKnown) {
         }
     }
     if (nucids == 0) GTEST_SKIP() << "../shared/data/ensdf/nndc-2023-11 is not beside the repository";
+}
+
+}  // namespace
+}  // namespace kestrova::ensdf
+
+namespace kestrova::ensdf {
+namespace {
+
+TEST(TypedNuclide, NamesAsUsersTypeThem) {
+    const struct {
+        const char* text;
+        std::optional<TypedNuclide> out;
+    } cases[] = {
+        {"60Ni", TypedNuclide{60, 28}},
+        {"ni60", TypedNuclide{60, 28}},
+        {"NI60", TypedNuclide{60, 28}},
+        {"Ni-60", TypedNuclide{60, 28}},
+        {" 60 NI ", TypedNuclide{60, 28}},
+        {"60-ni", TypedNuclide{60, 28}},
+        {"241Am", TypedNuclide{241, 95}},
+        {"1n", TypedNuclide{1, 0}},
+        {"14n", TypedNuclide{14, 7}},
+        {"3h", TypedNuclide{3, 1}},
+        {"294og", TypedNuclide{294, 118}},
+        {"60", TypedNuclide{60, -1}},
+        // Not a nuclide.
+        {"", std::nullopt},
+        {"Ni", std::nullopt},
+        {"60Xx", std::nullopt},
+        {"60Nix", std::nullopt},
+        {"60Ni60", std::nullopt},
+        {"ni 6 0", std::nullopt},
+        {"0Ni", std::nullopt},
+        {"1000Ni", std::nullopt},
+        {"20Ni", std::nullopt},  // Z above A
+        {"60--Ni", std::nullopt},
+        {"-60", std::nullopt},
+        {"60-", std::nullopt},
+        {"6\xC3\xA9" "0Ni", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parse_typed_nuclide(c.text), c.out) << '"' << c.text << '"';
 }
 
 }  // namespace

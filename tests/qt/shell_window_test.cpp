@@ -408,7 +408,8 @@ TEST(ShellWindow, FileOpenOffersTheTemplatesAndRewritesCwd) {
     ASSERT_EQ(s.presenter.file_requests.size(), 1u);
     const FileRequest& r = s.presenter.file_requests[0];
     EXPECT_EQ(r.directory.toStdString(), s.home.str());
-    ASSERT_EQ(r.filters.size(), static_cast<qsizetype>(kTemplates.size()));
+    ASSERT_EQ(r.filters.size(), static_cast<qsizetype>(kTemplates.size()) + 1);
+    EXPECT_EQ(r.filters.back(), "All files (*)");
     EXPECT_EQ(r.filters[0], "Chart of the Nuclides *.chr (*.chr)");
     EXPECT_EQ(r.filters[9], "Editor *.txt (*.txt *.en2 *.ens *.chr)");
     ASSERT_EQ(s.views().size(), 1u);
@@ -737,6 +738,37 @@ TEST(ShellWindow, ClosingTheMainWindowWithFramesAwaitingDeletion) {
         EXPECT_EQ(gone_without_document, 0) << close_first;
         for (const auto& d : docs) EXPECT_TRUE(d.expired()) << close_first;
         settle();
+
+TEST(ShellWindow, OpenWithAllFilesLetsTheNameChooseTheView) {
+    TempDir data;
+    const std::string path = copy_sample(data, "x.ens");
+    Session s;
+    s.presenter.files.push_back(ChosenFile{QString::fromStdString(path), static_cast<int>(kTemplates.size())});
+    s.window->command(cmd::FileOpen);
+    ASSERT_EQ(s.views().size(), 1u);
+    EXPECT_EQ(s.view(0)->kind(), ViewKind::LevelScheme);  // "Drawing *.ens", as on the command line
+    EXPECT_EQ(s.view(0)->document().path(), path);
+    EXPECT_NE(s.ini().find("CWD=" + data.str() + "\n"), std::string::npos);
+}
+
+TEST(ShellWindow, SelectNucleusTakesATypedName) {
+    Session s(local_db_ini());
+    s.window->command(cmd::SelectNucleus);
+    ensdf::qt::NuclideListWindow* list = s.window->nuclide_window();
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char* text;
+        int A, Z;  // what the window shows after it
+    } cases[] = {
+        {"60", 60, -1},    // a mass number alone; nothing listed in the sample
+        {"ru98", 98, 44},
+        {"60Xx", 98, 44},  // not a name: nothing changes
+        {" 98-RU ", 98, 44},
+    };
+    for (const auto& c : cases) {
+        list->name_edit()->setText(c.text);
+        EXPECT_EQ(list->mass_number(), c.A) << c.text;
+        EXPECT_EQ(list->selected_z(), c.Z) << c.text;
     }
 }
 

@@ -30,3 +30,35 @@ TEST(ShellRunOptions, Errors) {
 
 }  // namespace
 }  // namespace kestrova::shell
+
+namespace kestrova::shell {
+namespace {
+
+TEST(ShellRunOptions, HelpAndNamesThatLookLikeOptions) {
+    EXPECT_TRUE(parse_run_options({"--help"}).help);
+    EXPECT_TRUE(parse_run_options({"a.ens", "-h"}).help);
+    EXPECT_FALSE(parse_run_options({"a.ens"}).help);
+    EXPECT_NE(run_options_help().find("--command ID"), std::string::npos);
+    // A name starting with "-" is an option or an error, never a file name,
+    // unless it comes after "--".
+    const struct {
+        std::vector<std::string> args;
+        std::string error;
+    } cases[] = {
+        {{"-x"}, "unknown option -x (a file name starting with \"-\" goes after \"--\")"},
+        {{"a.ens", "-version"}, "unknown option -version (a file name starting with \"-\" goes after \"--\")"},
+        {{"--command", "9999"}, "--command 9999: no command has this id"},
+        {{"--command", "17", "--command", "0"}, "--command 0: no command has this id"},
+        {{"--", "-x"}, ""},
+    };
+    for (const auto& c : cases) {
+        const RunOptions o = parse_run_options(c.args);
+        EXPECT_EQ(o.error, c.error) << testing::PrintToString(c.args);
+        if (c.error.empty()) {
+            EXPECT_EQ(o.names, std::vector<std::string>{"-x"});
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kestrova::shell

@@ -3,10 +3,13 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include "ensdf/elements.hpp"
 
 namespace kestrova::ensdf::qt {
 
@@ -16,6 +19,10 @@ NuclideListWindow::NuclideListWindow(const Catalog* catalog, DiagnosticSink& sin
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
+    name_ = new QLineEdit(this);
+    name_->setObjectName("nuclideName");
+    name_->setPlaceholderText("60Ni, ni60 or 60");
+    form->addRow("Nuclide:", name_);
     mass_ = new QSpinBox(this);
     mass_->setObjectName("massNumber");
     mass_->setRange(1, kCatalogMassNumbers);
@@ -32,6 +39,7 @@ NuclideListWindow::NuclideListWindow(const Catalog* catalog, DiagnosticSink& sin
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &NuclideListWindow::ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
+    connect(name_, &QLineEdit::textChanged, this, &NuclideListWindow::take_typed_name);
     connect(mass_, &QSpinBox::valueChanged, this, &NuclideListWindow::refill);
     connect(kind_, &QComboBox::currentIndexChanged, this, &NuclideListWindow::refill);
     connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
@@ -56,6 +64,14 @@ void NuclideListWindow::set_kind(int kind) { kind_->setCurrentIndex(kind); }
 void NuclideListWindow::select_z(int Z) {
     z_ = Z;
     refill();
+}
+
+void NuclideListWindow::take_typed_name(const QString& text) {
+    const auto n = parse_typed_nuclide(text.toStdString());
+    if (!n || n->A > mass_->maximum()) return;
+    if (n->Z >= 0) z_ = n->Z;
+    if (n->A != mass_number()) set_mass_number(n->A);  // refills, keeping z_ when listed
+    else refill();
 }
 
 void NuclideListWindow::refill() {

@@ -9,6 +9,7 @@
 #include "ensdf/store.hpp"
 
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QSpinBox;
 
@@ -32,6 +33,9 @@ public:
     void select_z(int Z);
 
     QListWidget* list() const { return list_; }
+    // "Nuclide:": a typed name ("60Ni", "ni60", or a mass number) picks the
+    // mass number and the element as soon as it reads as one.
+    QLineEdit* name_edit() const { return name_; }
     const CatalogRecord& record() const { return record_; }
 
     // OK: emits `chosen` with the mass number, the selected Z and the kind.
@@ -45,6 +49,9 @@ private:
 
     const Catalog* catalog_;
     DiagnosticSink* sink_;
+    void take_typed_name(const QString& text);
+
+    QLineEdit* name_;
     QSpinBox* mass_;
     QComboBox* kind_;
     QListWidget* list_;

@@ -12,9 +12,14 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "mtext/plain_text.hpp"
+
 namespace kestrova::ensdf::qt {
 
 namespace {
+
+// Marked-up data-set and band texts as readable words.
+QString plain(const std::string& marked_up) { return QString::fromStdString(mtext::to_plain_unicode(marked_up)); }
 
 QString number_text(bool set, float v) { return set ? QString::number(static_cast<double>(v)) : QString(); }
 
@@ -39,7 +44,7 @@ DataSetDialog::DataSetDialog(const std::vector<DS>& index, int current, QWidget*
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Data sets of this file:", this));
     list_ = new QListWidget(this);
-    for (const DS& d : index) list_->addItem(QString::fromStdString(d.dsid));
+    for (const DS& d : index) list_->addItem(plain(d.dsid));
     if (current >= 0 && current < list_->count()) list_->setCurrentRow(current);
     else if (list_->count() > 0) list_->setCurrentRow(0);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept_choice(false); });
@@ -135,7 +140,7 @@ BandDialog::BandDialog(const std::vector<BandDialogItem>& items, QWidget* parent
     layout->addWidget(new QLabel(items.empty() ? "This data set defines no bands." : "Bands:", this));
     list_ = new QListWidget(this);
     for (const BandDialogItem& it : items_) {
-        auto* item = new QListWidgetItem(QString::fromStdString(it.label), list_);
+        auto* item = new QListWidgetItem(plain(it.label), list_);
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(it.selected ? Qt::Checked : Qt::Unchecked);
     }

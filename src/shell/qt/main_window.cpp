@@ -594,10 +594,17 @@ void MainWindow::cm_file_open() {
         r.filters << qs(kTemplates[i].description) + " (" + patterns + ")";
         shown.push_back(i);
     }
+    r.filters << "All files (*)";
     r.selected_filter = 1;
     const auto c = presenter_->open_file(r);
     if (!c) return;
     const std::string path = ss(QDir::fromNativeSeparators(c->path));
+    if (c->filter >= static_cast<int>(shown.size())) {
+        // "All files": the name chooses the view, as on the command line.
+        open_by_name(path);
+        core_.settings().set_cwd_from_file(path);
+        return;
+    }
     const std::size_t t = shown.at(static_cast<std::size_t>(std::clamp(c->filter, 0, static_cast<int>(shown.size()) - 1)));
     core_.set_current_file(path);
     open_request(OpenRequest{path, t});

@@ -12,6 +12,7 @@
 #include "levelscheme/qt/level_commands.hpp"
 #include "levelscheme/qt/level_view.hpp"
 #include "mtext/mtext.hpp"
+#include "mtext/plain_text.hpp"
 #include "print/qt/print_commands.hpp"
 #include "levelscheme/scheme_printout.hpp"
 #include "plot/qt/plot_view.hpp"
@@ -197,7 +198,8 @@ void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filte
     summary_ = dataset_summary(*ensdf_, selection_);
     levels_ = level_lines(*ensdf_, selection_);
     auto* plot = plot_of(this);
-    set_view_title(qs(plot ? info + " - Plot" : info));
+    markup_title_ = plot ? info + " - Plot" : info;
+    set_view_title(qs(mtext::to_plain_unicode(markup_title_)));
     if (plot) {
         plot->set_dataset(ensdf_, filter_);
         plot->show();
@@ -389,7 +391,7 @@ void CommonView::paintEvent(QPaintEvent*) {
     double y = 12 + fonts_.level * 1.4;
     c.set_text_color(gfx::kBlack);
     if (ensdf_) {
-        mtext::draw_markup_line(c, ss(title()), 12, y, fonts_.level + 5);
+        mtext::draw_markup_line(c, markup_title_, 12, y, fonts_.level + 5);
     } else {
         c.draw_text({12, y}, ss(title()), gfx::Font{std::string(gfx::kTextFace), fonts_.level + 5});
     }

@@ -146,6 +146,7 @@ private:
     ViewFontSizes fonts_;
     std::string special_;
     std::vector<std::string> summary_;
+    std::string markup_title_;  // the data set's title as drawn; the window title is its plain form
     std::vector<std::string> levels_;
     QPointer<QListWidget> nsr_window_;
     // The level scheme itself, in level-scheme views.
