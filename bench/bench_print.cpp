@@ -2,7 +2,8 @@
 // through QPrinter (layout for the printer, every page with its furniture,
 // the file written), at the fitting height of a window (900) and tiled
 // over more pages (2400); and the page count of the tiled 38Ar adopted
-// scheme on the recording surface.
+// scheme and of the 38Ar gamma table with its comment panes on the
+// recording surface.
 
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,7 @@
 #include "levelscheme/level_scheme.hpp"
 #include "print/printout.hpp"
 #include "levelscheme/scheme_printout.hpp"
+#include "table/table_printout.hpp"
 
 #ifdef KESTROVA_BENCH_QT
 #include <QGuiApplication>
@@ -78,6 +80,30 @@ void PrintoutPageCount38Ar(benchmark::State& state) {
     state.counters["pages"] = pages;
 }
 BENCHMARK(PrintoutPageCount38Ar)->Unit(benchmark::kMillisecond);
+
+// The 38Ar gamma table with its comment panes: layout for an A4 page and
+// the page count.
+void PrintoutPageCount38ArGammaTable(benchmark::State& state) {
+    const PrintData* d = argon();
+    if (!d) {
+        state.SkipWithError("../shared/data/ensdf/nndc-2023-11 not found");
+        return;
+    }
+    table::TableModel model(d->e.get(), nullptr, false);
+    model.select(table::Mode::Gamma);
+    int pages = 0;
+    for (auto _ : state) {
+        table::TablePrintContent content(model, table::TableGeometry{}, "ensdf.038",
+                                         table::TablePrintContent::available_panes(model));
+        print::WindowPrintout printout(content, print::PrintKind::TableView, model.title());
+        gfx::RecordingCanvas canvas;
+        canvas.set_printer(true);
+        pages = printout.set_print_params(canvas, {9921, 14031, 1200, 1200}, print::PageParams{}, nullptr);
+        benchmark::DoNotOptimize(pages);
+    }
+    state.counters["pages"] = pages;
+}
+BENCHMARK(PrintoutPageCount38ArGammaTable)->Unit(benchmark::kMillisecond);
 
 #ifdef KESTROVA_BENCH_QT
 void ensure_gui() {

@@ -25,6 +25,7 @@
 #include <nlohmann/json.hpp>
 
 #include "cli_support.hpp"
+#include "bandplot_args.hpp"
 #include "commands.hpp"
 #include "ensdf/selection.hpp"
 #include "plot/band_plot.hpp"
@@ -52,16 +53,7 @@ using plot::BandPlot;
 constexpr const char* kPrefix = "kestrova-cli bandplot: ";
 
 struct BandPlotOptions {
-    std::string file;
-    std::size_t ds = 0;
-    std::vector<std::string> bands;
-    bool yrast = false;
-    std::string x = "Spin";
-    std::string y = "Energy";
-    std::string range;
-    std::string line;
-    int width = 720;
-    int height = 500;
+    BandPlotArgs plot;
     std::string out;
     bool json = false;
 };
@@ -167,38 +159,24 @@ bool write_picture(BandPlot& p, const std::string& out, PictureFormat format, in
 
 #endif
 
-int run_bandplot(const BandPlotOptions& o) {
-    if (o.out.empty() == !o.json) {
-        std::fprintf(stderr, "%sgive --out FILE or --json\n", kPrefix);
-        return kExitBadInput;
-    }
+}  // namespace
+
+int build_bandplot(const BandPlotArgs& o, const char* prefix, BuiltPlot& out) {
     if (o.width < 200 || o.width > 20000 || o.height < 150 || o.height > 20000) {
-        std::fprintf(stderr, "%s--width must lie between 200 and 20000, --height between 150 and 20000\n", kPrefix);
+        std::fprintf(stderr, "%s--width must lie between 200 and 20000, --height between 150 and 20000\n", prefix);
         return kExitBadInput;
     }
-#ifdef KESTROVA_CLI_WITH_QT
-    const PictureFormat format = o.out.empty() ? PictureFormat::Unknown : gfx::qt::picture_format_of(o.out);
-    if (!o.out.empty() && format == PictureFormat::Unknown) {
-        std::fprintf(stderr, "%s%s: the output file must end in .svg, .png or .pdf\n", kPrefix, o.out.c_str());
-        return kExitBadInput;
-    }
-#else
-    if (!o.out.empty()) {
-        std::fprintf(stderr, "%sthis kestrova-cli was built without Qt: only --json is available\n", kPrefix);
-        return kExitBadInput;
-    }
-#endif
     const plot::XQuantity xq = plot::x_quantity(o.x);
     const plot::YQuantity yq = plot::y_quantity(o.y);
     const bool with_bands = !o.bands.empty();
     if (!with_bands && (plot::needs_bands(xq) || plot::needs_bands(yq))) {
-        std::fprintf(stderr, "%s%s is defined only for bands: give --band\n", kPrefix,
+        std::fprintf(stderr, "%s%s is defined only for bands: give --band\n", prefix,
                      std::string(plot::needs_bands(xq) ? plot::name(xq) : plot::name(yq)).c_str());
         return kExitBadInput;
     }
 
-    LoadedDataSet loaded;
-    if (const int rc = load_dataset(o.file, o.ds, kPrefix, loaded)) return rc;
+    LoadedDataSet& loaded = out.loaded;
+    if (const int rc = load_dataset(o.file, o.ds, prefix, loaded)) return rc;
     Ensdf& e = *loaded.ensdf;
     StderrSink sink(o.file);
 
@@ -210,7 +188,7 @@ int run_bandplot(const BandPlotOptions& o) {
         for (const std::string& name : o.bands) {
             const int band = find_band(e, name);
             if (band < 1) {
-                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", kPrefix, name.c_str(),
+                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", prefix, name.c_str(),
                              o.ds, e.dsid().c_str(), e.nBand() - 1, e.nBand() == 2 ? "" : "s");
                 return kExitBadInput;
             }
@@ -219,7 +197,8 @@ int run_bandplot(const BandPlotOptions& o) {
         if (auto f = band_dialog_ok(e, filter, chosen)) filter = *f;
     }
 
-    BandPlot p(o.x, o.y);
+    out.plot = std::make_unique<BandPlot>(o.x, o.y);
+    BandPlot& p = *out.plot;
     const LevelSelection sel = e.SelectLevels(&filter, &sink);
     e.SetFileInfo(&filter);
     p.UpdateBand(&e, filter, sel);
@@ -227,7 +206,7 @@ int run_bandplot(const BandPlotOptions& o) {
     p.set_y(yq);
     if (!o.range.empty() && !apply_range(p, o.range)) {
         std::fprintf(stderr, "%s--range must read x=A:B, y=C:D or both separated by a comma, with A < B and C < D\n",
-                     kPrefix);
+                     prefix);
         return kExitBadInput;
     }
     if (!o.line.empty()) {
@@ -235,20 +214,47 @@ int run_bandplot(const BandPlotOptions& o) {
         double a = 0, b = 0;
         if (comma == std::string::npos || !read_number(std::string_view(o.line).substr(0, comma), a) ||
             !read_number(std::string_view(o.line).substr(comma + 1), b)) {
-            std::fprintf(stderr, "%s--line must read INTERCEPT,SLOPE\n", kPrefix);
+            std::fprintf(stderr, "%s--line must read INTERCEPT,SLOPE\n", prefix);
             return kExitBadInput;
         }
         p.set_line(a, b);
     }
 
-    if (o.json) {
+    return 0;
+}
+
+namespace {
+
+int run_bandplot(const BandPlotOptions& opts) {
+    const BandPlotArgs& o = opts.plot;
+    if (opts.out.empty() == !opts.json) {
+        std::fprintf(stderr, "%sgive --out FILE or --json\n", kPrefix);
+        return kExitBadInput;
+    }
+#ifdef KESTROVA_CLI_WITH_QT
+    const PictureFormat format = opts.out.empty() ? PictureFormat::Unknown : gfx::qt::picture_format_of(opts.out);
+    if (!opts.out.empty() && format == PictureFormat::Unknown) {
+        std::fprintf(stderr, "%s%s: the output file must end in .svg, .png or .pdf\n", kPrefix, opts.out.c_str());
+        return kExitBadInput;
+    }
+#else
+    if (!opts.out.empty()) {
+        std::fprintf(stderr, "%sthis kestrova-cli was built without Qt: only --json is available\n", kPrefix);
+        return kExitBadInput;
+    }
+#endif
+    BuiltPlot built;
+    if (const int rc = build_bandplot(o, kPrefix, built)) return rc;
+    BandPlot& p = *built.plot;
+
+    if (opts.json) {
         std::printf("%s\n", series_json(p).dump(2).c_str());
         return std::ferror(stdout) ? kExitIo : 0;
     }
 #ifdef KESTROVA_CLI_WITH_QT
     auto app = make_application();
-    if (!write_picture(p, o.out, format, o.width, o.height)) {
-        std::fprintf(stderr, "%s%s could not be written\n", kPrefix, o.out.c_str());
+    if (!write_picture(p, opts.out, format, o.width, o.height)) {
+        std::fprintf(stderr, "%s%s could not be written\n", kPrefix, opts.out.c_str());
         return kExitIo;
     }
 #endif
@@ -257,24 +263,28 @@ int run_bandplot(const BandPlotOptions& o) {
 
 }  // namespace
 
+void add_bandplot_args(CLI::App* sub, BandPlotArgs& a) {
+    sub->add_option("FILE", a.file, "ENSDF file")->required();
+    sub->add_option("--ds", a.ds, "index of the data set (see 'datasets')");
+    auto* band = sub->add_option("--band", a.bands,
+                                 "a band by its flag character or the start of its text; one series each");
+    auto* yrast = sub->add_flag("--yrast", a.yrast, "the yrast line as one series");
+    band->excludes(yrast);
+    sub->add_option("--x", a.x, "x quantity: Spin, I(I+1), Omega or Omega^2 (default Spin)")
+        ->check(CLI::IsMember({"Spin", "I(I+1)", "Omega", "Omega^2"}));
+    sub->add_option("--y", a.y, "y quantity: Energy, MoI1, MoI2, MoI12 or MoI22 (default Energy)")
+        ->check(CLI::IsMember({"Energy", "MoI1", "MoI2", "MoI12", "MoI22"}));
+    sub->add_option("--range", a.range, "fixed axis ranges: x=A:B,y=C:D (either alone)");
+    sub->add_option("--line", a.line, "reference line E = INTERCEPT + SLOPE * I(I+1): INTERCEPT,SLOPE");
+    sub->add_option("--width", a.width, "picture width in pixels (default 720)");
+    sub->add_option("--height", a.height, "picture height in pixels (default 500)");
+}
+
 Command add_bandplot_command(CLI::App& app) {
     auto options = std::make_shared<BandPlotOptions>();
     auto* sub = app.add_subcommand("bandplot", "Plot band quantities of one data set into an SVG, PNG or PDF file, "
                                                "or print them as JSON");
-    sub->add_option("FILE", options->file, "ENSDF file")->required();
-    sub->add_option("--ds", options->ds, "index of the data set (see 'datasets')");
-    auto* band = sub->add_option("--band", options->bands,
-                                 "a band by its flag character or the start of its text; one series each");
-    auto* yrast = sub->add_flag("--yrast", options->yrast, "the yrast line as one series");
-    band->excludes(yrast);
-    sub->add_option("--x", options->x, "x quantity: Spin, I(I+1), Omega or Omega^2 (default Spin)")
-        ->check(CLI::IsMember({"Spin", "I(I+1)", "Omega", "Omega^2"}));
-    sub->add_option("--y", options->y, "y quantity: Energy, MoI1, MoI2, MoI12 or MoI22 (default Energy)")
-        ->check(CLI::IsMember({"Energy", "MoI1", "MoI2", "MoI12", "MoI22"}));
-    sub->add_option("--range", options->range, "fixed axis ranges: x=A:B,y=C:D (either alone)");
-    sub->add_option("--line", options->line, "reference line E = INTERCEPT + SLOPE * I(I+1): INTERCEPT,SLOPE");
-    sub->add_option("--width", options->width, "picture width in pixels (default 720)");
-    sub->add_option("--height", options->height, "picture height in pixels (default 500)");
+    add_bandplot_args(sub, options->plot);
     auto* out = sub->add_option("--out", options->out, "output file: .svg, .png or .pdf");
     auto* json = sub->add_flag("--json", options->json, "print the series as JSON");
     out->excludes(json);

@@ -5,10 +5,13 @@
 //                      [--margins T,B,L,R] [--no-page-numbers] [--no-date]
 //                      [--no-filename] [--date TEXT]
 //
-// VIEW is a view's command (scheme: FILE [--ds I] [--band NAME ... |
-// --yrast] [--layer N] [--legend] [--parent] [--height PX]) with the same
-// arguments. The date line is TEXT, else the time SOURCE_DATE_EPOCH gives
-// (UTC), else the local time now. On success it prints
+// VIEW is a view's command with the same arguments: scheme (FILE [--ds I]
+// [--band NAME ... | --yrast] [--layer N] [--legend] [--parent]
+// [--height PX]), table (those of `kestrova-cli table` that choose the
+// table), bandplot (those of `kestrova-cli bandplot` that choose the plot
+// and its window size) and refs (KEY... --nsr-dir D). The date line is
+// TEXT, else the time SOURCE_DATE_EPOCH gives (UTC), else the local time
+// now. On success it prints
 // "FILE: N pages" (for a tiled view "FILE: N pages (C columns x R rows)").
 
 #include <cstdio>
@@ -37,6 +40,13 @@
 #include "print/printout.hpp"
 #include "print/qt/qt_print.hpp"
 #include "levelscheme/scheme_printout.hpp"
+#include "table/table_printout.hpp"
+#include "table_args.hpp"
+#include "bandplot_args.hpp"
+#include "plot/plot_printout.hpp"
+#include "nsr/nsr_library.hpp"
+#include "nsr/nsr_printout.hpp"
+#include "nsr/reference_file.hpp"
 
 namespace kestrova::cli {
 
@@ -238,6 +248,79 @@ int make_scheme_job(const SchemeArgs& a, PrintJob& job) {
     return 0;
 }
 
+// ---- The table ----
+
+struct TableJob {
+    BuiltTable built;
+    std::unique_ptr<table::TablePrintContent> content;
+};
+
+int make_table_job(const TableArgs& a, PrintJob& job) {
+    auto t = std::make_shared<TableJob>();
+    if (const int rc = build_table(a, kPrefix, t->built)) return rc;
+    const table::TableModel& model = *t->built.model;
+    t->content = std::make_unique<table::TablePrintContent>(model, table::TableGeometry{}, a.file,
+                                                            table::TablePrintContent::available_panes(model));
+    job.content = t->content.get();
+    job.kind = print::PrintKind::TableView;
+    job.title = model.title();
+    job.keep = t;
+    return 0;
+}
+
+// ---- The band plot ----
+
+struct PlotJob {
+    BuiltPlot built;
+    std::unique_ptr<plot::PlotPrintContent> content;
+};
+
+int make_plot_job(const BandPlotArgs& a, PrintJob& job) {
+    auto p = std::make_shared<PlotJob>();
+    if (const int rc = build_bandplot(a, kPrefix, p->built)) return rc;
+    p->content = std::make_unique<plot::PlotPrintContent>(*p->built.plot, a.width, a.height, a.file,
+                                                          p->built.loaded.ensdf->dsid());
+    job.content = p->content.get();
+    job.kind = print::PrintKind::PlotView;
+    job.title = p->built.plot->title();
+    job.keep = p;
+    return 0;
+}
+
+// ---- References ----
+
+struct RefsArgs {
+    std::vector<std::string> keys;
+    std::string nsr_dir;
+};
+
+int make_refs_job(const RefsArgs& a, PrintJob& job) {
+    std::vector<std::string> lines;
+    nsr::NsrLibrary lib(a.nsr_dir);
+    for (const std::string& key : a.keys) {
+        const auto r = lib.lookup(key);
+        if (r.status == nsr::NsrLibrary::Status::ReadError) {
+            std::fprintf(stderr, "%s%s: the reference files of %s could not be read\n", kPrefix, key.c_str(),
+                         a.nsr_dir.c_str());
+            return kExitIo;
+        }
+        if (r.status == nsr::NsrLibrary::Status::Found) {
+            for (auto& t : nsr::display_texts(r.lines)) lines.push_back(std::move(t));
+        } else if (r.status == nsr::NsrLibrary::Status::NoFiles) {
+            lines.push_back(key + " (Keyfile \"" + r.dictionary + "\" not found)");
+        } else {
+            lines.push_back(key + " not found");
+        }
+        lines.push_back(nsr::kRefSeparator);
+    }
+    auto content = std::make_shared<nsr::NsrPrintContent>(std::move(lines));
+    job.content = content.get();
+    job.kind = print::PrintKind::NSR;
+    job.title = "NSR References";
+    job.keep = content;
+    return 0;
+}
+
 }  // namespace
 
 Command add_print_command(CLI::App& app) {
@@ -259,6 +342,27 @@ Command add_print_command(CLI::App& app) {
     s->add_flag("--parent", scheme->parent, "show the box of the decaying parent");
     add_page_options(s, *page);
     s->callback([chosen, scheme] { *chosen = [scheme](PrintJob& job) { return make_scheme_job(*scheme, job); }; });
+
+    auto table = std::make_shared<TableArgs>();
+    auto* t = sub->add_subcommand("table", "a table of levels, gammas or decays with its comment panes");
+    add_table_args(t, *table);
+    add_page_options(t, *page);
+    t->callback([chosen, table] { *chosen = [table](PrintJob& job) { return make_table_job(*table, job); }; });
+
+    auto bandplot = std::make_shared<BandPlotArgs>();
+    auto* b = sub->add_subcommand("bandplot", "a band plot on one page");
+    add_bandplot_args(b, *bandplot);
+    add_page_options(b, *page);
+    b->callback([chosen, bandplot] {
+        *chosen = [bandplot](PrintJob& job) { return make_plot_job(*bandplot, job); };
+    });
+
+    auto refs = std::make_shared<RefsArgs>();
+    auto* r = sub->add_subcommand("refs", "the references of keynumbers, as the reference window lists them");
+    r->add_option("KEY", refs->keys, "keynumbers (1988AB01 or 88AB01)")->required();
+    r->add_option("--nsr-dir", refs->nsr_dir, "directory of the local reference files")->required();
+    add_page_options(r, *page);
+    r->callback([chosen, refs] { *chosen = [refs](PrintJob& job) { return make_refs_job(*refs, job); }; });
 
     return {sub, [page, chosen] {
                 if (!*chosen) return kExitBadInput;

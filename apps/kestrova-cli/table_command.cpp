@@ -21,6 +21,7 @@
 
 #include "cli_support.hpp"
 #include "commands.hpp"
+#include "table_args.hpp"
 #include "ensdf/selection.hpp"
 #include "table/table_json.hpp"
 #include "table/table_model.hpp"
@@ -37,17 +38,9 @@ constexpr const char* kPrefix = "kestrova-cli table: ";
 constexpr int kExitNoMode = 2;
 
 struct TableOptions {
-    std::string file;
-    std::size_t ds = 0;
-    std::string mode = "levels";
-    std::string columns = "all";
-    std::string sort;
-    std::string style = "nds";
+    TableArgs table;
     std::string format = "text";
     std::string out;
-    std::string band;
-    bool yrast = false;
-    std::string levels;
 };
 
 // "2,7-,12" into (key, times) steps; false with a message.
@@ -77,18 +70,16 @@ bool parse_sort(std::string_view text, std::vector<int>& keys, std::string& erro
     return true;
 }
 
-int run_table(const TableOptions& o, CLI::Option* band_opt, CLI::Option* levels_opt) {
+}  // namespace
+
+int build_table(const TableArgs& o, const char* prefix, BuiltTable& out) {
     Mode mode{};
     if (!table::mode_from_name(o.mode, mode)) {
-        std::fprintf(stderr, "%s--mode must be levels, gammas, betas, alphas or ec\n", kPrefix);
-        return kExitBadInput;
-    }
-    if (o.format != "text" && o.format != "csv" && o.format != "json") {
-        std::fprintf(stderr, "%s--format must be text, csv or json\n", kPrefix);
+        std::fprintf(stderr, "%s--mode must be levels, gammas, betas, alphas or ec\n", prefix);
         return kExitBadInput;
     }
     if (o.style != "nds" && o.style != "short") {
-        std::fprintf(stderr, "%s--style must be nds or short\n", kPrefix);
+        std::fprintf(stderr, "%s--style must be nds or short\n", prefix);
         return kExitBadInput;
     }
     std::uint32_t mask = 0;
@@ -100,7 +91,7 @@ int run_table(const TableOptions& o, CLI::Option* band_opt, CLI::Option* levels_
             if (used != o.columns.size() || v > 0xffffffffUL) throw std::invalid_argument("mask");
             mask = static_cast<std::uint32_t>(v);
         } catch (const std::exception&) {
-            std::fprintf(stderr, "%s--columns needs a mask (0x1FFF, 8191) or \"all\", not \"%s\"\n", kPrefix,
+            std::fprintf(stderr, "%s--columns needs a mask (0x1FFF, 8191) or \"all\", not \"%s\"\n", prefix,
                          o.columns.c_str());
             return kExitBadInput;
         }
@@ -108,29 +99,29 @@ int run_table(const TableOptions& o, CLI::Option* band_opt, CLI::Option* levels_
     std::vector<int> keys;
     std::string error;
     if (!parse_sort(o.sort, keys, error)) {
-        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+        std::fprintf(stderr, "%s%s\n", prefix, error.c_str());
         return kExitBadInput;
     }
     LevelDialogInput dialog;
-    const bool by_band = band_opt->count() > 0;
-    const bool by_levels = levels_opt->count() > 0;
+    const bool by_band = o.band_opt && o.band_opt->count() > 0;
+    const bool by_levels = o.levels_opt && o.levels_opt->count() > 0;
     if (by_levels && !parse_level_options(o.levels, dialog, error)) {
-        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
+        std::fprintf(stderr, "%s%s\n", prefix, error.c_str());
         return kExitBadInput;
     }
 
-    LoadedDataSet loaded;
-    if (const int rc = load_dataset(o.file, o.ds, kPrefix, loaded)) return rc;
+    LoadedDataSet& loaded = out.loaded;
+    if (const int rc = load_dataset(o.file, o.ds, prefix, loaded)) return rc;
     Ensdf& e = *loaded.ensdf;
     StderrSink sink(o.file);
 
     SelectLevelFilter filter;
-    LevelSelection selection;
+    LevelSelection& selection = out.selection;
     if (by_band) {
         int band = o.band.size() == 1 ? band_by_flag(e, o.band[0]) : -1;
         if (band < 0) band = band_by_name(e, o.band);
         if (band < 0) {
-            std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s)\n", kPrefix, o.band.c_str(), o.ds,
+            std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s)\n", prefix, o.band.c_str(), o.ds,
                          e.dsid().c_str());
             return kExitBadInput;
         }
@@ -144,9 +135,10 @@ int run_table(const TableOptions& o, CLI::Option* band_opt, CLI::Option* levels_
         selection = e.SelectLevels(&filter, &sink);
     }
 
-    TableModel model(&e, &selection, filter.Flag != FilterKind::CompleteDS);
+    out.model = std::make_unique<TableModel>(&e, &selection, filter.Flag != FilterKind::CompleteDS);
+    TableModel& model = *out.model;
     if (!model.mode_available(mode)) {
-        std::fprintf(stderr, "%sdata set %zu (%s) has no %s (--mode %s)\n", kPrefix, o.ds, e.dsid().c_str(),
+        std::fprintf(stderr, "%sdata set %zu (%s) has no %s (--mode %s)\n", prefix, o.ds, e.dsid().c_str(),
                      std::string(table::mode_info(mode).dialog_caption).c_str(), o.mode.c_str());
         return kExitNoMode;
     }
@@ -157,19 +149,35 @@ int run_table(const TableOptions& o, CLI::Option* band_opt, CLI::Option* levels_
         for (int k : keys) model.sort(k);
     }
 
+    return 0;
+}
+
+namespace {
+
+int run_table(const TableOptions& opts) {
+    const TableArgs& o = opts.table;
+    if (opts.format != "text" && opts.format != "csv" && opts.format != "json") {
+        std::fprintf(stderr, "%s--format must be text, csv or json\n", kPrefix);
+        return kExitBadInput;
+    }
+    BuiltTable built;
+    if (const int rc = build_table(o, kPrefix, built)) return rc;
+    TableModel& model = *built.model;
+    std::string error;
+
     std::string text;
-    if (o.format == "text") text = model.export_text();
-    else if (o.format == "csv") text = model.export_csv();
+    if (opts.format == "text") text = model.export_text();
+    else if (opts.format == "csv") text = model.export_csv();
     else text = table::table_json(model).dump(2) + "\n";
 
-    if (o.out.empty()) {
+    if (opts.out.empty()) {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
             std::fprintf(stderr, "%sstandard output could not be written\n", kPrefix);
             return kExitIo;
         }
         return 0;
     }
-    if (!table::save_text(o.out, text, error)) {
+    if (!table::save_text(opts.out, text, error)) {
         for (auto& ch : error)
             if (ch == '\r' || ch == '\n') ch = ' ';
         std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
@@ -180,26 +188,32 @@ int run_table(const TableOptions& o, CLI::Option* band_opt, CLI::Option* levels_
 
 }  // namespace
 
-Command add_table_command(CLI::App& app) {
-    auto options = std::make_shared<TableOptions>();
-    auto* sub = app.add_subcommand("table", "Write one data set as a table of levels, gammas or decays "
-                                            "(text as the view saves it, CSV or JSON)");
-    sub->add_option("FILE", options->file, "ENSDF file")->required();
-    sub->add_option("--ds", options->ds, "index of the data set (see 'datasets')");
-    sub->add_option("--mode", options->mode, "levels, gammas, betas, alphas or ec (default levels)");
-    sub->add_option("--columns", options->columns, "column mask (0x... or decimal) or all (default)");
-    sub->add_option("--sort", options->sort, "sort keys 1-20 in order, comma-separated; KEY- descending");
-    sub->add_option("--style", options->style, "comments: nds or short");
-    sub->add_option("--format", options->format, "text (default), csv or json");
-    sub->add_option("--out", options->out, "output file (default: standard output)");
-    auto* band = sub->add_option("--band", options->band, "a band: its flag character or the start of its text");
-    auto* yrast = sub->add_flag("--yrast", options->yrast, "the yrast line");
-    auto* levels = sub->add_option("--levels", options->levels,
+void add_table_args(CLI::App* sub, TableArgs& a) {
+    sub->add_option("FILE", a.file, "ENSDF file")->required();
+    sub->add_option("--ds", a.ds, "index of the data set (see 'datasets')");
+    sub->add_option("--mode", a.mode, "levels, gammas, betas, alphas or ec (default levels)");
+    sub->add_option("--columns", a.columns, "column mask (0x... or decimal) or all (default)");
+    sub->add_option("--sort", a.sort, "sort keys 1-20 in order, comma-separated; KEY- descending");
+    sub->add_option("--style", a.style, "comments: nds or short");
+    auto* band = sub->add_option("--band", a.band, "a band: its flag character or the start of its text");
+    auto* yrast = sub->add_flag("--yrast", a.yrast, "the yrast line");
+    auto* levels = sub->add_option("--levels", a.levels,
                                    "level filter: emin=,emax=,tmin=,tmax=,jmin=,jmax=, yrast, even, odd, "
                                    "nospin, positive, negative, noparity, norelative, nooffset");
     band->excludes(yrast)->excludes(levels);
     yrast->excludes(levels);
-    return {sub, [options, band, levels] { return run_table(*options, band, levels); }};
+    a.band_opt = band;
+    a.levels_opt = levels;
+}
+
+Command add_table_command(CLI::App& app) {
+    auto options = std::make_shared<TableOptions>();
+    auto* sub = app.add_subcommand("table", "Write one data set as a table of levels, gammas or decays "
+                                            "(text as the view saves it, CSV or JSON)");
+    add_table_args(sub, options->table);
+    sub->add_option("--format", options->format, "text (default), csv or json");
+    sub->add_option("--out", options->out, "output file (default: standard output)");
+    return {sub, [options] { return run_table(*options); }};
 }
 
 }  // namespace kestrova::cli

@@ -147,6 +147,12 @@ void TableLayout::paint_header(gfx::Canvas& canvas, const TableModel& model, int
     for (std::size_t c = 0; c < headers_.size(); ++c) headers_[c]->draw(canvas, x_[c + 1] - scroll_x, base);
 }
 
+void TableLayout::paint_captions(gfx::Canvas& canvas, const TableModel&, double base, int scroll_x) {
+    if (x_.size() < 2) return;
+    for (std::size_t c = 0; c < headers_.size() && c + 1 < x_.size(); ++c)
+        headers_[c]->draw(canvas, x_[c + 1] - scroll_x, base);
+}
+
 int TableLayout::column_at(int x, int scroll_x) const {
     const int tx = x + scroll_x;
     for (std::size_t c = 0; c + 2 < x_.size(); ++c)

@@ -66,6 +66,8 @@ public:
     void paint(gfx::Canvas& canvas, const TableModel& model, const gfx::Rect& region, int scroll_x, int scroll_y);
     // Paints the title and the header row with its top at `top`.
     void paint_header(gfx::Canvas& canvas, const TableModel& model, int top, int scroll_x);
+    // Paints the column captions alone on the baseline `base`.
+    void paint_captions(gfx::Canvas& canvas, const TableModel& model, double base, int scroll_x);
 
     // Column under x (window coordinates, scrolled); -1 outside.
     int column_at(int x, int scroll_x) const;

@@ -215,6 +215,124 @@ TEST(PrintCli, SixtyCobaltSchemeTiledOverPages) {
     EXPECT_GT(telling_y, 0);
 }
 
+// A paginated view printed: "FILE: N pages" and its pages as images.
+Pages print_pages(const fs::path& dir, const std::string& name, const std::string& args) {
+    Pages out;
+    const fs::path pdf = dir / (name + ".pdf");
+    const auto r = run_cli("print " + args + " --pdf " + pdf.string());
+    EXPECT_EQ(r.status, 0) << r.out;
+    std::smatch m;
+    if (!std::regex_search(r.out, m, std::regex(R"(: (\d+) pages)"))) {
+        ADD_FAILURE() << r.out;
+        return out;
+    }
+    out.pages = std::stoi(m[1]);
+    EXPECT_EQ(run_command("pdftoppm -r 100 -gray " + pdf.string() + " " + (dir / name).string()).status, 0);
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().extension() == ".pgm" && e.path().filename().string().rfind(name + "-", 0) == 0)
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& f : files) out.images.push_back(read_pgm(f));
+    return out;
+}
+
+// Dark pixels of a Letter page outside the margins (1 inch each side) and
+// above the producer line's band.
+int outside_margins(const Grey& g) {
+    int outside = 0;
+    for (int y = 0; y < std::min(g.h, 1060); ++y)
+        for (int x = 0; x < g.w; ++x) {
+            const bool inside = x >= 99 && x <= 750 && y >= 99 && y <= 1000;
+            if (!inside && g.at(x, y) < 200) ++outside;
+        }
+    return outside;
+}
+
+TEST(PrintCli, ArgonGammaTableWithPanes) {
+    if (!have_poppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are not installed";
+    const fs::path file = shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.038";
+    if (!fs::exists(file)) GTEST_SKIP() << file << " is not there";
+    // Every nuclide of the chain has an ADOPTED LEVELS, GAMMAS: 38AR's is
+    // the one listed with Z 18.
+    const auto list = run_cli("datasets " + file.string());
+    const std::size_t at = list.out.find("\"Z\": 18,\n  \"dsid\": \"ADOPTED LEVELS, GAMMAS\"");
+    ASSERT_NE(at, std::string::npos) << list.out.substr(0, 400);
+    const std::size_t key = list.out.find("\"index\"", at);
+    ASSERT_NE(key, std::string::npos);
+    const int index = std::atoi(list.out.c_str() + list.out.find(':', key) + 1);
+    TempDir dir;
+    const std::string table = "table " + file.string() + " --ds " + std::to_string(index) + " --mode gammas";
+
+    const Pages full = print_pages(dir.path, "full", table + " --paper Letter --date 'Sat Dec 12 18:00:00 2026'");
+    ASSERT_GE(full.pages, 2);
+    EXPECT_EQ(static_cast<int>(full.images.size()), full.pages);
+    const fs::path pdf = dir.path / "full.pdf";
+    const std::string one = page_text(pdf, 1), two = page_text(pdf, 2), last = page_text(pdf, full.pages);
+    EXPECT_NE(one.find("GammasforADOPTEDLEVELS,GAMMAS"), std::string::npos) << one;
+    EXPECT_EQ(one.find("(continued)"), std::string::npos);
+    EXPECT_NE(one.find("ProducedbyKestrova"), std::string::npos);
+    EXPECT_NE(one.find("GeneralComments"), std::string::npos);
+    EXPECT_NE(one.find("ensdf.038;ADOPTEDLEVELS,GAMMAS"), std::string::npos) << one;
+    EXPECT_NE(two.find("(continued)"), std::string::npos) << two;
+    EXPECT_NE(two.find("-2-"), std::string::npos);
+    EXPECT_NE(last.find("(continued)"), std::string::npos);
+
+    const Pages bare = print_pages(dir.path, "bare",
+                                   table + " --paper Letter --margins 1,1,1,1 --no-page-numbers --no-date --no-filename");
+    ASSERT_GE(bare.pages, 2);
+    ASSERT_EQ(static_cast<int>(bare.images.size()), bare.pages);
+    for (int n = 1; n <= bare.pages; ++n) {
+        SCOPED_TRACE("page " + std::to_string(n));
+        const Grey& g = bare.images[static_cast<std::size_t>(n - 1)];
+        ASSERT_EQ(g.w, 850);
+        ASSERT_EQ(g.h, 1100);
+        EXPECT_EQ(outside_margins(g), 0);
+    }
+}
+
+// The one-page band plot and a short reference list: one page each with
+// the title and the producer line, nothing outside the margins.
+TEST(PrintCli, BandPlotAndReferencesOnOnePage) {
+    if (!have_poppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are not installed";
+    const fs::path dy = shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.156";
+    const fs::path ar = shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.038";
+    const fs::path sample = shared_data() / "nsr" / "nsr_exchange_sample_1988AB01.txt";
+    if (!fs::exists(dy) || !fs::exists(ar) || !fs::exists(sample)) GTEST_SKIP() << "the shared data are not there";
+    TempDir dir;
+    const auto index = run_cli("nsr-index --out " + (dir.path / "nsr").string() + " --ensdf " + ar.string() +
+                               " --exchange " + sample.string());
+    ASSERT_EQ(index.status, 0) << index.out;
+    const auto list = run_cli("datasets " + dy.string());
+    const std::size_t at = list.out.find("\"Z\": 66,\n  \"dsid\": \"ADOPTED LEVELS, GAMMAS\"");
+    ASSERT_NE(at, std::string::npos);
+    const int ds = std::atoi(list.out.c_str() + list.out.find(':', list.out.find("\"index\"", at)) + 1);
+
+    struct Case {
+        const char* name;
+        std::string args;
+        const char* title;
+        const char* body;
+    };
+    const std::string page = " --paper Letter --margins 1,1,1,1 --date 'Sat Dec 12 18:00:00 2026'";
+    const Case cases[] = {
+        {"plot", "bandplot " + dy.string() + " --ds " + std::to_string(ds) + " --yrast" + page, "156DY:Yrast", "ensdf.156;"},
+        {"refs", "refs 1988AB01 2005BL33 1999ZZ99 --nsr-dir " + (dir.path / "nsr").string() + page, "NSRReferences",
+         "1999ZZ99notfound"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pages p = print_pages(dir.path, c.name, c.args);
+        ASSERT_EQ(p.pages, 1);
+        ASSERT_EQ(p.images.size(), 1u);
+        const std::string text = page_text(dir.path / (std::string(c.name) + ".pdf"), 1);
+        EXPECT_NE(text.find(c.title), std::string::npos) << text;
+        EXPECT_NE(text.find(c.body), std::string::npos) << text;
+        EXPECT_NE(text.find("ProducedbyKestrova"), std::string::npos);
+        EXPECT_EQ(text.find("(continued)"), std::string::npos);
+    }
+}
+
 // Without --date the date line is the time SOURCE_DATE_EPOCH gives, in UTC.
 TEST(PrintCli, DateFromSourceDateEpoch) {
     if (!have_poppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";

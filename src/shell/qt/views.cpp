@@ -1,5 +1,7 @@
 #include "shell/qt/views.hpp"
 
+#include <array>
+
 #include <QFontMetrics>
 #include <QMainWindow>
 #include <QPaintEvent>
@@ -15,11 +17,13 @@
 #include "mtext/plain_text.hpp"
 #include "print/qt/print_commands.hpp"
 #include "levelscheme/scheme_printout.hpp"
+#include "plot/plot_printout.hpp"
 #include "plot/qt/plot_view.hpp"
 #include "shell/commands.hpp"
 #include "common/settings.hpp"
 #include "shell/view_support.hpp"
 #include "table/qt/table_view.hpp"
+#include "table/table_printout.hpp"
 
 namespace kestrova::shell::qt {
 
@@ -236,7 +240,7 @@ bool CommonView::handles(int id) const {
     case cmd::ViewTable:
     case cmd::ViewPlot: return ensdf_ != nullptr;
     case cmd::Print:
-    case cmd::PrintPreview: return scheme_ && ensdf_ != nullptr;
+    case cmd::PrintPreview: return (scheme_ || table_ || plot_of(this)) && ensdf_ != nullptr;
     default:
         // The level scheme's own commands, as its folder installed them.
         return scheme_ && ensdf_ != nullptr && levelscheme::qt::level_commands().enabled(id, *scheme_);
@@ -285,13 +289,31 @@ void CommonView::command(int id) {
     case cmd::Print:
     case cmd::PrintPreview: {
         const Settings& settings = host_.core().settings();
-        print::SchemePrintContent content(scheme_->scheme(), doc_->path());
-        const std::string title = scheme_->scheme().title();
-        if (id == cmd::Print)
-            print::print_with_dialog(owner, content, print::PrintKind::LevelView, title, settings, &host_.sink());
-        else
-            print::show_print_preview(owner, content, print::PrintKind::LevelView, title, settings, &host_.sink());
-        if (self && scheme_) scheme_->viewport()->update();
+        auto run = [&](print::PrintContent& content, print::PrintKind kind, const std::string& title) {
+            if (id == cmd::Print)
+                print::print_with_dialog(owner, content, kind, title, settings, &host_.sink());
+            else
+                print::show_print_preview(owner, content, kind, title, settings, &host_.sink());
+        };
+        if (scheme_) {
+            print::SchemePrintContent content(scheme_->scheme(), doc_->path());
+            run(content, print::PrintKind::LevelView, scheme_->scheme().title());
+            if (self && scheme_) scheme_->viewport()->update();
+        } else if (table_) {
+            // The panes print as the view shows them.
+            std::array<bool, 4> shown{};
+            shown[print::GeneralComments] = table_->pane_open(0);
+            shown[print::CrossReferences] = table_->pane_open(1);
+            shown[print::Footnotes] = table_->pane_open(2);
+            table::TablePrintContent content(table_->model(), table_->geometry(), doc_->path(), shown);
+            run(content, print::PrintKind::TableView, table_->model().title());
+            if (self && table_) table_->update();
+        } else if (auto* p = plot_of(this)) {
+            plot::PlotPrintContent content(p->plot(), p->width(), p->height(), doc_->path(), ensdf_->dsid());
+            const QPointer<plot::qt::PlotView> shown(p);
+            run(content, print::PrintKind::PlotView, p->plot().title());
+            if (shown) shown->update();
+        }
         break;
     }
     default: levelscheme::qt::level_commands().run(id, *scheme_); break;
