@@ -738,6 +738,8 @@ TEST(ShellWindow, ClosingTheMainWindowWithFramesAwaitingDeletion) {
         EXPECT_EQ(gone_without_document, 0) << close_first;
         for (const auto& d : docs) EXPECT_TRUE(d.expired()) << close_first;
         settle();
+    }
+}
 
 TEST(ShellWindow, OpenWithAllFilesLetsTheNameChooseTheView) {
     TempDir data;
