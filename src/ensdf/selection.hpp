@@ -53,6 +53,9 @@ struct SelectLevelFilter {
     float tmin = 0.0f, tmax = 0.0f;  // seconds
     float jmin = 0.0f, jmax = 0.0f;  // spin
     std::string selbands;            // band flag characters (a copy is its own)
+    // The column order of `selbands` was arranged by hand: a new band layout
+    // keeps it instead of ordering the columns itself.
+    bool selbands_by_hand = false;
     FilterKind Flag = FilterKind::CompleteDS;
 
     bool has(std::uint32_t bit) const { return (bits & bit) != 0; }

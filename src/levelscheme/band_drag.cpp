@@ -178,6 +178,7 @@ void BandMover::press(const SchemeLayout& L, gfx::Point doc) {
         if (doc.x > rect.left && doc.x < rect.right && doc.y >= rect.top && doc.y <= rect.bottom) {
             dragging = true;
             anchor = doc;
+            pointer = doc;
         } else {
             cancel();
         }
@@ -188,6 +189,7 @@ void BandMover::press(const SchemeLayout& L, gfx::Point doc) {
     selected = k;
     rect = band_column_rect(L, k);
     anchor = doc;
+    pointer = doc;
     dragging = true;
 }
 
@@ -199,6 +201,41 @@ BandMover::Release BandMover::release(const SchemeLayout& L, gfx::Point doc, int
     const int dy = static_cast<int>(std::lround(doc.y - anchor.y));
     if (std::abs(dx) + std::abs(dy) <= 1) return Release::StaySelected;
     return band_move_crosses(L, selected, dx) ? Release::AskSwap : Release::Spacing;
+}
+
+gfx::Rect BandMover::outline() const {
+    const double dx = pointer.x - anchor.x, dy = pointer.y - anchor.y;
+    return {rect.left + dx, rect.top + dy, rect.right + dx, rect.bottom + dy};
+}
+
+void draw_band_mover(gfx::Canvas& canvas, const BandMover& m, gfx::Point origin) {
+    if (m.selected < 0) return;
+    auto at = [&](const gfx::Rect& r) {
+        return gfx::Rect{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+    };
+    canvas.set_invert(true);
+    canvas.set_pen(gfx::Pen{gfx::Color{0, 0, 0}, 1, gfx::LineStyle::Dotted});
+    canvas.draw_rect(at(m.rect));
+    if (m.dragging) {
+        canvas.set_pen(gfx::Pen{gfx::Color{0, 0, 0}, 1, gfx::LineStyle::Dashed});
+        canvas.draw_rect(at(m.outline()));
+    }
+    canvas.set_invert(false);
+}
+
+void draw_handle_guide(gfx::Canvas& canvas, double x, double client_bottom) {
+    canvas.set_invert(true);
+    canvas.set_pen(gfx::Pen{gfx::Color{0, 0, 0}, 1, gfx::LineStyle::Dotted});
+    canvas.move_to({x, client_bottom - 37});
+    canvas.line_to({x, 0});
+    canvas.set_invert(false);
+    const double r = client_bottom - 30;
+    canvas.set_pen(gfx::Pen{gfx::Color{0, 0, 255}, 1, gfx::LineStyle::Solid});
+    canvas.move_to({x - 2, r});
+    canvas.line_to({x, r - 6});
+    canvas.line_to({x + 2, r});
+    canvas.move_to({x, r - 6});
+    canvas.line_to({x, r + 5});
 }
 
 }  // namespace kestrova::levelscheme

@@ -68,6 +68,10 @@ struct BandMover {
     bool dragging = false;
     gfx::Point anchor{0, 0};
     gfx::Rect rect{0, 0, 0, 0};
+    gfx::Point pointer{0, 0};  // where the drag is now; the outline follows it
+
+    // The dragged outline: the column's rectangle moved by pointer - anchor.
+    gfx::Rect outline() const;
 
     enum class Release { None, StaySelected, AskSwap, Spacing };
     // Button down: picks a column when none is selected, restarts the drag
@@ -77,5 +81,16 @@ struct BandMover {
     Release release(const SchemeLayout& L, gfx::Point doc, int& dx);
     void cancel() { selected = -1, dragging = false; }
 };
+
+// What a drag in progress draws over the scheme, in inverting mode so a
+// second drawing of the same figure takes it away. `origin` is the window
+// point of the document's (0, 0).
+// The selected column's focus rectangle (dotted) and, while dragging, the
+// dashed outline at the pointer; nothing when no column is selected.
+void draw_band_mover(gfx::Canvas& canvas, const BandMover& m, gfx::Point origin);
+// A held column handle at window x: a dotted vertical guide from 37 rows
+// above the client's bottom up to the top, and the handle's arrow in blue
+// 30 rows above the bottom.
+void draw_handle_guide(gfx::Canvas& canvas, double x, double client_bottom);
 
 }  // namespace kestrova::levelscheme

@@ -105,7 +105,10 @@ void LevelScheme::set_filter(const ensdf::SelectLevelFilter& filter) {
 }
 
 void LevelScheme::bands_rearranged() {
-    if (layout_.band_mode) filter_.selbands = layout_.selbands;
+    if (layout_.band_mode) {
+        filter_.selbands = layout_.selbands;
+        filter_.selbands_by_hand = true;
+    }
     layout_.layout_scale = -1;
 }
 
@@ -119,8 +122,9 @@ bool LevelScheme::prepare(gfx::Canvas& canvas) {
     bool changed = false;
     bool relayout_now = false;
     if (bands_pending_) {
-        layout_.build_bands(canvas);
-        filter_.selbands = layout_.selbands;  // the automatic order
+        // A hand-made order is kept; otherwise the automatic order.
+        layout_.build_bands(canvas, !filter_.selbands_by_hand);
+        filter_.selbands = layout_.selbands;
         bands_pending_ = false;
         changed = true;
     }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ensdf/selection.hpp"
 #include "gfx/recording_canvas.hpp"
@@ -205,6 +207,94 @@ TEST(HandMode, ScrollStepsRoundHalvesAwayFromZero) {
                          Case{100, 100, 0}, Case{100, 96, 0}})
         EXPECT_EQ(hand_scroll_steps(c.press, c.release, 10), c.steps) << c.press << " " << c.release;
     EXPECT_EQ(hand_scroll_steps(10, 0, 0), 0);
+}
+
+TEST(BandDrag, HandMadeOrderOfManyBandsSurvivesReopening) {
+    auto r = test::load_dataset("ensdf.156", "ADOPTED LEVELS, GAMMAS", "156DY");
+    if (!r) GTEST_SKIP() << "ensdf.156 not available";
+    gfx::RecordingCanvas canvas;
+    auto open = [&](const ensdf::SelectLevelFilter& f) {
+        auto s = std::make_unique<LevelScheme>(r->ensdf.get(), f, nullptr);
+        s->set_client_size(900, 700);
+        s->prepare(canvas);
+        return s;
+    };
+    auto s = open(ensdf::band_filter("ABCDE"));
+    ASSERT_EQ(s->layout().nband, 5);
+    const std::string automatic = s->layout().selbands;
+    EXPECT_FALSE(s->filter().selbands_by_hand);
+
+    // The first column moved behind its neighbour, then the last to the front.
+    switch_band_order(s->layout(), 0, s->layout().bands[1].x0 - s->layout().bands[0].x0 + 10, canvas);
+    switch_band_order(s->layout(), 4, -100000, canvas);
+    s->bands_rearranged();
+    const std::string hand{automatic[4], automatic[1], automatic[0], automatic[2], automatic[3]};
+    ASSERT_EQ(s->layout().selbands, hand);
+    EXPECT_TRUE(s->filter().selbands_by_hand);
+
+    // Opened again with the saved filter: the hand-made order stands, while
+    // the same characters chosen anew are ordered automatically.
+    EXPECT_EQ(open(s->filter())->layout().selbands, hand);
+    EXPECT_NE(open(ensdf::band_filter(hand))->layout().selbands, hand);
+}
+
+// The inverted rectangles drawn with the given line style.
+std::vector<gfx::Rect> inverted_rects(const gfx::RecordingCanvas& c, gfx::LineStyle style) {
+    std::vector<gfx::Rect> out;
+    for (const auto& r : c.records())
+        if (r.kind == gfx::RecordingCanvas::Kind::Rect && r.inverted && r.pen.style == style) out.push_back(r.rect);
+    return out;
+}
+
+TEST(BandDrag, OutlineFollowsTheDragAndGoesAfterIt) {
+    Banded t("ABC");
+    BandMover m;
+    const gfx::Point origin{7, -3};
+    const gfx::Point from = t.centre(1);
+    m.press(t.L(), from);
+    ASSERT_TRUE(m.dragging);
+    m.pointer = {from.x + 40, from.y + 5};
+
+    gfx::RecordingCanvas during;
+    draw_band_mover(during, m, origin);
+    const gfx::Rect r = band_column_rect(t.L(), 1);
+    const auto focus = inverted_rects(during, gfx::LineStyle::Dotted);
+    const auto outline = inverted_rects(during, gfx::LineStyle::Dashed);
+    ASSERT_EQ(focus.size(), 1u);
+    ASSERT_EQ(outline.size(), 1u);
+    EXPECT_EQ(focus[0].left, r.left + 7);
+    EXPECT_EQ(focus[0].top, r.top - 3);
+    EXPECT_EQ(outline[0].left, r.left + 47);
+    EXPECT_EQ(outline[0].bottom, r.bottom + 2);
+    EXPECT_FALSE(during.records().back().inverted);  // inverting mode ends with the drawing
+
+    // Released in place: the column stays selected, the outline is gone.
+    int dx = 0;
+    m.release(t.L(), from, dx);
+    gfx::RecordingCanvas after;
+    draw_band_mover(after, m, origin);
+    EXPECT_EQ(inverted_rects(after, gfx::LineStyle::Dotted).size(), 1u);
+    EXPECT_TRUE(inverted_rects(after, gfx::LineStyle::Dashed).empty());
+    m.cancel();
+    gfx::RecordingCanvas idle;
+    draw_band_mover(idle, m, origin);
+    EXPECT_TRUE(idle.records().empty());
+}
+
+TEST(BandDrag, HandleGuideRunsFromAboveTheBottomToTheTop) {
+    gfx::RecordingCanvas c;
+    draw_handle_guide(c, 120, 500);
+    int guides = 0;
+    for (const auto& r : c.records())
+        if (r.kind == gfx::RecordingCanvas::Kind::LineTo && r.inverted) {
+            ++guides;
+            EXPECT_EQ(r.pen.style, gfx::LineStyle::Dotted);
+            EXPECT_EQ(r.from.x, 120);
+            EXPECT_EQ(r.from.y, 463);
+            EXPECT_EQ(r.p.x, 120);
+            EXPECT_EQ(r.p.y, 0);
+        }
+    EXPECT_EQ(guides, 1);
 }
 
 }  // namespace

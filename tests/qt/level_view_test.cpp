@@ -180,5 +180,23 @@ TEST(LevelViewMouse, DraggedBandColumnSwapsAndTheOrderIsKept) {
     EXPECT_EQ(again.L().selbands, after);
 }
 
+TEST(LevelViewMouse, HandMadeOrderOfThreeBandsIsKeptOnReopening) {
+    auto r = test::load_dataset("ensdf.156", "ADOPTED LEVELS, GAMMAS", "156DY");
+    if (!r) GTEST_SKIP() << "ensdf.156 not available";
+    Shown t(r->ensdf.get(), ensdf::band_filter("ABC"));
+    ASSERT_EQ(t.L().nband, 3);
+    const std::string before = t.L().selbands;
+    t.view.set_swap_question([] { return true; });
+    const gfx::Rect c0 = band_column_rect(t.L(), 0);
+    const gfx::Point from{(c0.left + c0.right) / 2, c0.bottom - 2};
+    const double dx = t.L().bands[1].x0 - t.L().bands[0].x0 + 10;
+    t.send(QEvent::MouseButtonPress, from);
+    t.send(QEvent::MouseButtonRelease, {from.x + dx, from.y});
+    const std::string after{before[1], before[0], before[2]};
+    ASSERT_EQ(t.L().selbands, after);
+    Shown again(r->ensdf.get(), t.view.scheme().filter());
+    EXPECT_EQ(again.L().selbands, after);
+}
+
 }  // namespace
 }  // namespace kestrova::levelscheme

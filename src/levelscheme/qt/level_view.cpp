@@ -106,6 +106,14 @@ void LevelView::paintEvent(QPaintEvent* event) {
                            static_cast<double>(r.right() + 1), static_cast<double>(r.bottom() + 1)};
     canvas.set_clip(region);
     scheme_.paint(canvas, region);
+    // A drag in progress is drawn over the scheme.
+    const SchemeLayout& L = scheme_.layout();
+    if (L.band_mode) {
+        const gfx::Point origin = scheme_.to_document({0, 0});
+        draw_band_mover(canvas, mover_, {-origin.x, -origin.y});
+    } else if (handle_) {
+        draw_handle_guide(canvas, handle_x_, viewport()->height());
+    }
 }
 
 void LevelView::sync_scroll_bars() {
@@ -309,7 +317,9 @@ void LevelView::mousePressEvent(QMouseEvent* event) {
         // The handle row first, then hand mode.
         if (const int h = handle_at(L, doc)) {
             handle_ = h;
+            handle_x_ = event->position().x();
             viewport()->setCursor(Qt::SizeHorCursor);
+            viewport()->update();
             return;
         }
     }
@@ -328,6 +338,7 @@ void LevelView::mousePressEvent(QMouseEvent* event) {
         mover_.press(L, doc);
         if (mover_.dragging) viewport()->setCursor(Qt::SizeAllCursor);
         else viewport()->unsetCursor();
+        viewport()->update();
         return;
     }
     Gating& G = scheme_.gating();
@@ -371,6 +382,12 @@ void LevelView::mouseMoveEvent(QMouseEvent* event) {
     if (handle_ && !viewport()->rect().contains(event->position().toPoint())) {
         handle_ = 0;  // out of the window: the handle move is cancelled
         viewport()->unsetCursor();
+        viewport()->update();
+    } else if (handle_) {
+        handle_x_ = event->position().x();  // the guide follows the pointer
+        viewport()->update();
+    } else if (L.band_mode && mover_.dragging) {
+        mover_.pointer = doc;  // the outline follows the pointer
         viewport()->update();
     }
 }
@@ -443,7 +460,7 @@ void LevelView::mouseReleaseEvent(QMouseEvent* event) {
                 viewport()->unsetCursor();
                 relayout_bands();
                 break;
-            default: break;
+            default: viewport()->update(); break;
         }
         return;
     }
@@ -452,6 +469,7 @@ void LevelView::mouseReleaseEvent(QMouseEvent* event) {
 
 void LevelView::focusOutEvent(QFocusEvent* event) {
     mover_.cancel();
+    viewport()->update();
     title_selected_ = title_edge_ = -1;
     QAbstractScrollArea::focusOutEvent(event);
 }

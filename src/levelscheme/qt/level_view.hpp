@@ -110,6 +110,7 @@ private:
     BandMover mover_;
     int title_selected_ = -1, title_edge_ = -1;
     int handle_ = 0;
+    double handle_x_ = 0;  // window x of a held handle's guide
     bool hand_mode_ = false, hand_dragging_ = false;
     QPoint hand_press_;
     std::function<bool()> ask_swap_;
