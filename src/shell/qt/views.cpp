@@ -249,6 +249,13 @@ bool CommonView::handles(int id) const {
     }
 }
 
+table::qt::TableView* CommonView::table_view() const { return table_; }
+
+std::vector<table::MenuItem> CommonView::sort_items() const {
+    if (!table_ || !ensdf_ || !table_->model().has_data()) return {};
+    return table_->model().sort_menu();
+}
+
 void CommonView::command(int id) {
     if (!handles(id)) return;
     // The dialogs belong to the main window: this view may be gone when one returns.
