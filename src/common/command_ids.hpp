@@ -38,11 +38,17 @@ inline constexpr int NewChart = 57;
 inline constexpr int IncludeOnPage = 58;
 inline constexpr int SelectDataSet = 135;
 inline constexpr int SelectBands = 136;
+// Table modes: level, gamma, EC, alpha and beta tables.
+inline constexpr int TableLevels = 137;
+inline constexpr int TableGammas = 138;
 inline constexpr int AddWindow = 139;
 inline constexpr int SelectLevels = 140;
 inline constexpr int ResetSelection = 141;
 inline constexpr int SaveViewSize = 169;
 inline constexpr int ResetSettings = 170;
+inline constexpr int TableEC = 175;
+inline constexpr int TableAlphas = 176;
+inline constexpr int TableBetas = 177;
 inline constexpr int AlwaysNewWindow = 187;  // a hint only
 inline constexpr int Coincidences = 188;
 inline constexpr int LevelUndo = 193;

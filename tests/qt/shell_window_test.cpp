@@ -7,13 +7,14 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QTimer>
-#include <QToolBar>
 #include <QLocalSocket>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProcess>
+#include <QTimer>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +33,7 @@
 #include "shell/qt/editor_view.hpp"
 #include "shell/qt/instance_server.hpp"
 #include "shell/qt/main_window.hpp"
+#include "table/qt/table_view.hpp"
 
 namespace kestrova::qttest {
 namespace {
@@ -772,6 +774,38 @@ TEST(ShellWindow, SelectNucleusTakesATypedName) {
         EXPECT_EQ(list->mass_number(), c.A) << c.text;
         EXPECT_EQ(list->selected_z(), c.Z) << c.text;
     }
+}
+
+TEST(ShellWindow, SortingMenuFollowsAFocusedTableAndSortsIt) {
+    Session s;
+    MainWindow& w = *s.window;
+    w.open_by_name(sample_file());
+    w.command(cmd::ViewTable);
+    ASSERT_EQ(w.active_view()->kind(), ViewKind::Table);
+    auto* view = static_cast<CommonView*>(w.active_view());
+    ASSERT_NE(view->table_view(), nullptr);
+    EXPECT_TRUE(w.command_enabled(cmd::TableLevels));
+    EXPECT_TRUE(w.command_enabled(cmd::TableGammas));
+    QMenu* sorting = nullptr;
+    for (QAction* a : w.menuBar()->actions())
+        if (a->text() == "&Sorting") sorting = a->menu();
+    ASSERT_NE(sorting, nullptr);
+    emit sorting->aboutToShow();
+    QAction* by_energy = nullptr;
+    for (QAction* a : sorting->actions())
+        if (a->text().startsWith("By level Energy")) by_energy = a;
+    ASSERT_NE(by_energy, nullptr);
+    EXPECT_TRUE(by_energy->isEnabled());
+    const std::vector<int> before = view->table_view()->model().order();
+    ASSERT_GT(before.size(), 1u);
+    by_energy->trigger();  // the table starts by level energy ascending: this reverses it
+    const std::vector<int> after = view->table_view()->model().order();
+    EXPECT_NE(after, before);
+    emit sorting->aboutToShow();
+    for (QAction* a : sorting->actions())
+        if (a->text().startsWith("By level Energy")) by_energy = a;
+    by_energy->trigger();  // and back
+    EXPECT_EQ(view->table_view()->model().order(), before);
 }
 
 }  // namespace

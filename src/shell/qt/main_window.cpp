@@ -179,7 +179,21 @@ void MainWindow::build_menus() {
                      cmd::SendBugReport});
     view_menu_ = bar->addMenu("&Selection");
     add(view_menu_, {cmd::SelectDataSet, cmd::ResetSelection, cmd::SelectLevels, cmd::SelectBands, kSeparator,
-                     cmd::ViewLevel, cmd::ViewTable, cmd::ViewPlot, kSeparator, cmd::AddWindow, cmd::GetReference});
+                     cmd::ViewLevel, cmd::ViewTable, cmd::ViewPlot, kSeparator, cmd::TableLevels, cmd::TableGammas,
+                     cmd::TableBetas, cmd::TableAlphas, cmd::TableEC, kSeparator, cmd::AddWindow, cmd::GetReference});
+    // The sort commands of the focused table's mode, with the direction
+    // the next click gives.
+    sort_menu_ = bar->addMenu("&Sorting");
+    connect(sort_menu_, &QMenu::aboutToShow, this, [this] {
+        sort_menu_->clear();
+        ViewBase* v = active_view();
+        if (!v) return;
+        for (const table::MenuItem& item : v->sort_items()) {
+            const int id = item.command;
+            QAction* a = sort_menu_->addAction(QString::fromStdString(item.label), this, [this, id] { command(id); });
+            a->setEnabled(v->handles(id));
+        }
+    });
 
     QMenu* config = bar->addMenu("&Configuration");
     QMenu* data = config->addMenu("Nuclear data source");
@@ -238,6 +252,7 @@ void MainWindow::update_actions() {
     const bool data_view = v && (v->kind() == ViewKind::LevelScheme || v->kind() == ViewKind::Table ||
                                  v->kind() == ViewKind::Plot);
     view_menu_->menuAction()->setVisible(data_view);
+    sort_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Table && !v->sort_items().empty());
     edit_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Editor);
     if (QAction* a = action(cmd::SaveViewSize))
         a->setText(qs(save_view_size_text(v ? std::optional<ViewKind>(v->kind()) : std::nullopt)));

@@ -131,6 +131,7 @@ private:
     QToolBar* tool_bar_ = nullptr;
     QMenu* file_menu_ = nullptr;
     QMenu* view_menu_ = nullptr;
+    QMenu* sort_menu_ = nullptr;
     QMenu* edit_menu_ = nullptr;
     QMenu* window_menu_ = nullptr;
     QAction* recent_separator_ = nullptr;  // the separator above "E&xit"

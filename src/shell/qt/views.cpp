@@ -22,6 +22,7 @@
 #include "shell/commands.hpp"
 #include "common/settings.hpp"
 #include "shell/view_support.hpp"
+#include "table/keys.hpp"
 #include "table/qt/table_view.hpp"
 #include "table/table_printout.hpp"
 
@@ -126,7 +127,8 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
         (new QVBoxLayout(this))->addWidget(table_);
         layout()->setContentsMargins(0, 0, 0, 0);
         table_->hide();  // until a data set is bound
-        table_->geometry().set_font_size(fonts_.table);
+        table_->geometry() = table::geometry_from_settings(s);
+        table_->set_settings(&s);
         connect(table_, &table::qt::TableView::select_dataset_requested, this, [this] { command(cmd::SelectDataSet); });
         connect(table_, &table::qt::TableView::reset_selection_requested, this, [this] { command(cmd::ResetSelection); });
         connect(table_, &table::qt::TableView::select_levels_requested, this, [this] { command(cmd::SelectLevels); });
@@ -245,6 +247,13 @@ bool CommonView::handles(int id) const {
         // The level scheme's own commands, as its folder installed them.
         return scheme_ && ensdf_ != nullptr && levelscheme::qt::level_commands().enabled(id, *scheme_);
     }
+}
+
+table::qt::TableView* CommonView::table_view() const { return table_; }
+
+std::vector<table::MenuItem> CommonView::sort_items() const {
+    if (!table_ || !ensdf_ || !table_->model().has_data()) return {};
+    return table_->model().sort_menu();
 }
 
 void CommonView::command(int id) {

@@ -25,6 +25,7 @@
 #include "shell/qt/message_presenter.hpp"
 #include "shell/qt/view_handover.hpp"
 #include "shell/templates.hpp"
+#include "table/table_model.hpp"
 
 namespace kestrova::levelscheme::qt {
 class LevelView;
@@ -76,6 +77,8 @@ public:
     // Whether the view carries out command `id`, and doing it.
     virtual bool handles(int id) const;
     virtual void command(int id);
+    // The entries of the "&Sorting" menu (none: the view does not sort).
+    virtual std::vector<table::MenuItem> sort_items() const { return {}; }
 
     // "Reset to default settings": the view's font sizes.
     virtual void set_font_sizes(const ViewFontSizes&) {}
@@ -100,10 +103,12 @@ class CommonView : public ViewBase {
 public:
     CommonView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent = nullptr);
     ~CommonView() override;
+    table::qt::TableView* table_view() const;
 
     void setup_window() override;
     bool handles(int id) const override;
     void command(int id) override;
+    std::vector<table::MenuItem> sort_items() const override;
     void set_font_sizes(const ViewFontSizes& f) override;
 
     // Binding: the data set (parsed on first use), a band named by text, the

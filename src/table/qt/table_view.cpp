@@ -22,6 +22,7 @@
 
 #include "gfx/qt/qt_canvas.hpp"
 #include "mtext/mtext.hpp"
+#include "table/keys.hpp"
 
 namespace kestrova::table::qt {
 
@@ -475,6 +476,7 @@ void TableView::set_font_size() {
                                           QStringLiteral("Enter the new size [1 to 28]:"), geometry_.font_size,
                                           -1000, 1000, 1, &ok);
     if (!ok || !geometry_.set_font_size(size)) return;
+    if (settings_) (void)write_font_size(*settings_, geometry_);
     relayout();
 }
 
@@ -496,6 +498,7 @@ void TableView::set_column_widths() {
     form->addRow(buttons);
     if (dialog.exec() != QDialog::Accepted) return;
     geometry_.set_widths(w->value(), c->value());
+    if (settings_) (void)write_column_widths(*settings_, geometry_);
     relayout();
 }
 

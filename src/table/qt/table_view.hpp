@@ -14,6 +14,7 @@
 
 #include <memory>
 
+#include "common/settings.hpp"
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
 #include "table/table_layout.hpp"
@@ -104,6 +105,9 @@ public:
     int scroll_x() const;
     int scroll_y() const;
 
+    // The settings file the font size and column width commands write to
+    // (null: they change only this view).
+    void set_settings(const common::Settings* settings) { settings_ = settings; }
     void set_selection(const ensdf::LevelSelection* selection, bool restricting);
     // Another data set (null: none), shown as a new view shows it.
     void set_dataset(const ensdf::Ensdf* data, const ensdf::LevelSelection* selection, bool restricting);
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<TableModel> model_;
     TableLayout layout_;
     TableGeometry geometry_;
+    const common::Settings* settings_ = nullptr;
     QSplitter* panes_ = nullptr;
     CommentPane* pane_[3] = {nullptr, nullptr, nullptr};
     bool open_[3] = {true, true, true};
