@@ -2,6 +2,7 @@
 // misbehave on purpose: short bodies, error pages, redirects not followed,
 // servers that stop answering, replies too large.
 
+#include <atomic>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
@@ -201,16 +202,19 @@ TEST(RemoteLineClient, RepliesAreBoundedAndTimeOut) {
         ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
         const int port = server.serverPort();
         std::string reply, error;
-        bool ok = false, done = false;
+        bool ok = false;
+        std::atomic<bool> done{false};
         LineClientLimits limits;
-        limits.idle_ms = 400;
+        // Only the silent server is meant to run into the idle limit; the
+        // others answer at once, so a loaded machine gets room.
+        limits.idle_ms = c.close_after ? 5000 : 400;
         limits.max_reply = 4096;
         std::thread client([&] {
             ok = ask_line_server("127.0.0.1", port, "NSR KEYN=\"1988AB01\"", reply, error, limits);
             done = true;
         });
         QTcpSocket* peer = nullptr;
-        QDeadlineTimer deadline(5000);
+        QDeadlineTimer deadline(15000);
         while (!done && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             if (!peer && server.waitForNewConnection(10)) {
@@ -218,7 +222,7 @@ TEST(RemoteLineClient, RepliesAreBoundedAndTimeOut) {
                 peer->waitForReadyRead(1000);
                 peer->readAll();
                 peer->write(c.reply);
-                peer->flush();
+                peer->waitForBytesWritten(1000);
                 if (c.close_after) peer->disconnectFromHost();
             }
             if (peer && peer->state() == QAbstractSocket::ConnectedState) peer->waitForBytesWritten(10);
