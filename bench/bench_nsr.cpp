@@ -20,9 +20,7 @@ using namespace kestrova;
 
 namespace {
 
-fs::path distribution() {
-    return fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11";
-}
+fs::path distribution() { return fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11"; }
 
 std::vector<std::string> chain_files() {
     std::vector<std::string> out;
@@ -33,9 +31,7 @@ std::vector<std::string> chain_files() {
     return out;
 }
 
-fs::path index_dir() {
-    return fs::temp_directory_path() / ("kestrova-bench-nsr-" + std::to_string(::getpid()));
-}
+fs::path index_dir() { return fs::temp_directory_path() / ("kestrova-bench-nsr-" + std::to_string(::getpid())); }
 
 bool build_index(const std::vector<std::string>& files, const fs::path& out, std::size_t& entries) {
     nsr::IndexBuilder b;
@@ -78,8 +74,8 @@ void BM_NsrLookup(benchmark::State& state) {
         state.SkipWithError("could not build the index");
         return;
     }
-    const std::vector<std::string> keys = {"1988AB01", "2012NI01", "1934FR01", "1998VoAA", "2005ST24",
-                                           "1967EN05", "2013AN02", "1976FU06"};
+    const std::vector<std::string> keys = {"1988AB01", "2012NI01", "1934FR01", "1998VoAA",
+                                           "2005ST24", "1967EN05", "2013AN02", "1976FU06"};
     nsr::NsrLibrary lib(out.string());
     std::size_t i = 0, found = 0;
     for (auto _ : state) {

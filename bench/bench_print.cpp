@@ -15,8 +15,8 @@
 #include "ensdf/ensdf.hpp"
 #include "gfx/recording_canvas.hpp"
 #include "levelscheme/level_scheme.hpp"
-#include "print/printout.hpp"
 #include "levelscheme/scheme_printout.hpp"
+#include "print/printout.hpp"
 #include "table/table_printout.hpp"
 
 #ifdef KESTROVA_BENCH_QT

@@ -8,8 +8,8 @@
 #include <QGuiApplication>
 #include <QHostAddress>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -34,7 +34,8 @@ void BM_FetchAndOpenOneMegabyte(benchmark::State& state) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
         new QGuiApplication(argc, argv);
     }
-    const fs::path src = fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11" / "ensdf.060";
+    const fs::path src =
+        fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11" / "ensdf.060";
     std::string text, error;
     if (!ensdf::read_file(src.string(), text, error)) {
         state.SkipWithError("the shared distribution is not beside the repository");

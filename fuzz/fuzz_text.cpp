@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "common/ini_file.hpp"
 #include "gfx/recording_canvas.hpp"
 #include "mtext/mtext.hpp"
 #include "shell/handover.hpp"
-#include "common/ini_file.hpp"
 
 using namespace kestrova;
 

@@ -24,8 +24,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "cli_support.hpp"
 #include "bandplot_args.hpp"
+#include "cli_support.hpp"
 #include "commands.hpp"
 #include "ensdf/selection.hpp"
 #include "plot/band_plot.hpp"
@@ -147,8 +147,9 @@ void draw(BandPlot& p, QPainter& painter, int w, int h) {
 // Writes the picture beside the output and renames it into place.
 bool write_picture(BandPlot& p, const std::string& out, PictureFormat format, int w, int h) {
     QByteArray bytes;
-    if (gfx::qt::render_picture(format, w, h, p.title(), [&](QPainter& painter) { draw(p, painter, w, h); },
-                                bytes) != gfx::qt::PictureResult::Ok)
+    if (gfx::qt::render_picture(
+            format, w, h, p.title(), [&](QPainter& painter) { draw(p, painter, w, h); }, bytes) !=
+        gfx::qt::PictureResult::Ok)
         return false;
     std::string error;
     if (write_file_beside(out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error))
@@ -266,8 +267,8 @@ int run_bandplot(const BandPlotOptions& opts) {
 void add_bandplot_args(CLI::App* sub, BandPlotArgs& a) {
     sub->add_option("FILE", a.file, "ENSDF file")->required();
     sub->add_option("--ds", a.ds, "index of the data set (see 'datasets')");
-    auto* band = sub->add_option("--band", a.bands,
-                                 "a band by its flag character or the start of its text; one series each");
+    auto* band =
+        sub->add_option("--band", a.bands, "a band by its flag character or the start of its text; one series each");
     auto* yrast = sub->add_flag("--yrast", a.yrast, "the yrast line as one series");
     band->excludes(yrast);
     sub->add_option("--x", a.x, "x quantity: Spin, I(I+1), Omega or Omega^2 (default Spin)")
@@ -282,8 +283,9 @@ void add_bandplot_args(CLI::App* sub, BandPlotArgs& a) {
 
 Command add_bandplot_command(CLI::App& app) {
     auto options = std::make_shared<BandPlotOptions>();
-    auto* sub = app.add_subcommand("bandplot", "Plot band quantities of one data set into an SVG, PNG or PDF file, "
-                                               "or print them as JSON");
+    auto* sub = app.add_subcommand("bandplot",
+                                   "Plot band quantities of one data set into an SVG, PNG or PDF file, "
+                                   "or print them as JSON");
     add_bandplot_args(sub, options->plot);
     auto* out = sub->add_option("--out", options->out, "output file: .svg, .png or .pdf");
     auto* json = sub->add_flag("--json", options->json, "print the series as JSON");

@@ -39,8 +39,10 @@ std::string trim_symbol(std::string s) {
 // variables, else the value of its lines.
 double colour_value(const chart::Chart& c, const chart::ChartNuclide& n, const std::vector<chart::Variable>& vars) {
     std::string q;
-    if (c.params.has_colour) q = c.params.coloraccordingto;
-    else if (!c.params.findstr.empty()) q = c.params.findstr.front();
+    if (c.params.has_colour)
+        q = c.params.coloraccordingto;
+    else if (!c.params.findstr.empty())
+        q = c.params.findstr.front();
     if (q.empty()) return n.value;
     return chart::ColourValue(chart::FindVariable(vars, q));
 }
@@ -105,8 +107,10 @@ int run(const EvalOptions& o) {
                 std::printf("%s (Z=%d)", label.c_str(), n.z);
                 for (const auto& v : vars)
                     std::printf(" %s%s%.7g", v.name.c_str(), v.op ? std::string(1, v.op).c_str() : ":=", v.value);
-                if (value < chart::kUndefined) std::printf(" | value %.7g\n", value);
-                else std::printf(" | value undefined\n");
+                if (value < chart::kUndefined)
+                    std::printf(" | value %.7g\n", value);
+                else
+                    std::printf(" | value undefined\n");
             }
         }
     if (o.json) std::printf("%s\n", all.dump(1).c_str());

@@ -49,10 +49,10 @@ int run_generate(const ChartdbOptions& o) {
         }
     }
     const auto& c = db.counts;
-    std::printf("nerith.dat: %d fields, %d nuclides, %d isomer lines, %d data lines\n", c.fields, c.nuclides,
-                c.isomers, c.nuclides + c.isomers);
-    std::printf("nerith.dcy: %d lines; adau %d, bdau %d, edau %d, apar %d, bpar %d, epar %d\n", c.decay_lines,
-                c.adau, c.bdau, c.edau, c.apar, c.bpar, c.epar);
+    std::printf("nerith.dat: %d fields, %d nuclides, %d isomer lines, %d data lines\n", c.fields, c.nuclides, c.isomers,
+                c.nuclides + c.isomers);
+    std::printf("nerith.dcy: %d lines; adau %d, bdau %d, edau %d, apar %d, bpar %d, epar %d\n", c.decay_lines, c.adau,
+                c.bdau, c.edau, c.apar, c.bpar, c.epar);
     return 0;
 }
 

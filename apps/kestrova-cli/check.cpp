@@ -21,12 +21,19 @@ using namespace kestrova::ensdf;
 namespace {
 
 struct Counts {
-    long datasets = 0, levels = 0, gammas = 0, decays = 0, comments = 0, bands = 0, nsr_keys = 0,
-         unplaced = 0, unusable = 0, with_keys = 0;
+    long datasets = 0, levels = 0, gammas = 0, decays = 0, comments = 0, bands = 0, nsr_keys = 0, unplaced = 0,
+         unusable = 0, with_keys = 0;
     void add(const Counts& o) {
-        datasets += o.datasets; levels += o.levels; gammas += o.gammas; decays += o.decays;
-        comments += o.comments; bands += o.bands; nsr_keys += o.nsr_keys; unplaced += o.unplaced;
-        unusable += o.unusable; with_keys += o.with_keys;
+        datasets += o.datasets;
+        levels += o.levels;
+        gammas += o.gammas;
+        decays += o.decays;
+        comments += o.comments;
+        bands += o.bands;
+        nsr_keys += o.nsr_keys;
+        unplaced += o.unplaced;
+        unusable += o.unusable;
+        with_keys += o.with_keys;
     }
 };
 
@@ -44,6 +51,7 @@ public:
     using DiagnosticSink::report;
     explicit FileSink(std::vector<Diagnostic>& out) : out_(out) {}
     void report(const Diagnostic& d) override { out_.push_back(d); }
+
 private:
     std::vector<Diagnostic>& out_;
 };
@@ -105,9 +113,16 @@ std::vector<std::string> expand(const std::vector<std::string>& paths) {
 }
 
 nlohmann::json counts_json(const Counts& c) {
-    return {{"datasets", c.datasets}, {"levels", c.levels},     {"gammas", c.gammas},
-            {"decays", c.decays},     {"comments", c.comments}, {"bands", c.bands},
-            {"nsr_keys", c.nsr_keys}, {"datasets_with_nsr_keys", c.with_keys}, {"unplaced_gammas", c.unplaced}, {"unusable", c.unusable}};
+    return {{"datasets", c.datasets},
+            {"levels", c.levels},
+            {"gammas", c.gammas},
+            {"decays", c.decays},
+            {"comments", c.comments},
+            {"bands", c.bands},
+            {"nsr_keys", c.nsr_keys},
+            {"datasets_with_nsr_keys", c.with_keys},
+            {"unplaced_gammas", c.unplaced},
+            {"unusable", c.unusable}};
 }
 
 }  // namespace
@@ -133,8 +148,10 @@ int run_check(const CheckOptions& options) {
                 } else {
                     for (const auto& d : r.diagnostics) {
                         std::string text = d.text;
-                        for (auto& ch : text) if (ch == '\r' || ch == '\n') ch = ' ';
-                        std::fprintf(stdout, "%s:%ld: %s: %s\n", r.path.c_str(), d.line, d.caption.c_str(), text.c_str());
+                        for (auto& ch : text)
+                            if (ch == '\r' || ch == '\n') ch = ' ';
+                        std::fprintf(stdout, "%s:%ld: %s: %s\n", r.path.c_str(), d.line, d.caption.c_str(),
+                                     text.c_str());
                     }
                     const Counts& c = r.counts;
                     std::fprintf(stdout,
@@ -176,7 +193,8 @@ int run_check(const CheckOptions& options) {
         nlohmann::json files = nlohmann::json::array();
         for (const auto& r : results) {
             nlohmann::json f{{"path", r.path}, {"opened", r.opened}};
-            if (!r.opened) f["error"] = r.error;
+            if (!r.opened)
+                f["error"] = r.error;
             else {
                 f["bytes"] = r.bytes;
                 f["counts"] = counts_json(r.counts);
@@ -187,12 +205,9 @@ int run_check(const CheckOptions& options) {
             }
             files.push_back(std::move(f));
         }
-        nlohmann::json out{{"files", std::move(files)},
-                           {"total", counts_json(total)},
-                           {"file_count", results.size()},
-                           {"bytes", bytes},
-                           {"seconds", seconds},
-                           {"mb_per_s", mbps}};
+        nlohmann::json out{{"files", std::move(files)},    {"total", counts_json(total)},
+                           {"file_count", results.size()}, {"bytes", bytes},
+                           {"seconds", seconds},           {"mb_per_s", mbps}};
         print_json(out);
     } else {
         std::fprintf(stdout,
@@ -200,7 +215,9 @@ int run_check(const CheckOptions& options) {
                      "%ld NSR keys (%ld data sets citing keys), %ld unplaced gammas\n",
                      total.datasets, total.levels, total.gammas, total.decays, total.comments, total.bands,
                      total.nsr_keys, total.with_keys, total.unplaced);
-        std::fprintf(stdout, "checked %zu files, %ld data sets, %ld levels, %ld gammas, %ld decays, %ld comments in %.3f s (%.1f MB/s)\n",
+        std::fprintf(stdout,
+                     "checked %zu files, %ld data sets, %ld levels, %ld gammas, %ld decays, %ld comments in %.3f s "
+                     "(%.1f MB/s)\n",
                      results.size(), total.datasets, total.levels, total.gammas, total.decays, total.comments, seconds,
                      mbps);
     }

@@ -1,7 +1,7 @@
 #include "cli_support.hpp"
 
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>

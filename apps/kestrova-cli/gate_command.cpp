@@ -88,8 +88,10 @@ bool gate_script_from_options(const std::string& gate, const std::string& coin, 
         return false;
     }
     script.ranges = *ranges;
-    if (coin == "and") script.coin = levelscheme::CoinAnd;
-    else if (coin == "or") script.coin = levelscheme::CoinOr;
+    if (coin == "and")
+        script.coin = levelscheme::CoinAnd;
+    else if (coin == "or")
+        script.coin = levelscheme::CoinOr;
     else if (!coin.empty()) {
         error = "--coin takes and or or";
         return false;

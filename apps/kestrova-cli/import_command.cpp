@@ -51,8 +51,8 @@ constexpr const char* kWorkPrefix = ".kestrova-import-";
 constexpr const char* kCurrentLink = ".kestrova-store";
 // A work directory without its owner file older than this is left over.
 constexpr auto kOwnerlessAge = std::chrono::minutes(10);
-constexpr int kExitRefused = 1;      // input that cannot be imported
-constexpr int kExitIo = 2;           // a file could not be read or written
+constexpr int kExitRefused = 1;  // input that cannot be imported
+constexpr int kExitIo = 2;       // a file could not be read or written
 constexpr int kExitInterrupted = 130;
 
 volatile std::sig_atomic_t g_interrupted = 0;
@@ -156,7 +156,8 @@ bool expand_sources(const std::vector<std::string>& args, const fs::path& root, 
                 return false;
             }
             if (S_ISDIR(fst.st_mode)) {
-                out.notes.push_back("directory " + quoted(f) + " skipped (directories are not searched below their files)");
+                out.notes.push_back("directory " + quoted(f) +
+                                    " skipped (directories are not searched below their files)");
                 continue;
             }
             if (!S_ISREG(fst.st_mode)) {
@@ -362,7 +363,8 @@ bool import_source(const fs::path& path, std::string& text, TreeBuilder& tree, T
                 totals.nuclides[d.A * 1000 + d.Z] += static_cast<int>(b.n_ds);
                 continue;
             }
-            notes.push_back(quoted(path) + ": data set \"" + d.dsid + "\" names no nuclide (Z above A); kept with its mass chain");
+            notes.push_back(quoted(path) + ": data set \"" + d.dsid +
+                            "\" names no nuclide (Z above A); kept with its mass chain");
         }
         if (blank_text(bytes)) continue;  // blank lines between data sets
         const std::string_view head = first_line(bytes);
@@ -401,8 +403,7 @@ void remove_stale_work(const fs::path& root) {
     for (fs::directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code dir_ec;
-        if (name.rfind(kWorkPrefix, 0) != 0 || name == current || !it->is_directory(dir_ec) ||
-            it->is_symlink(dir_ec))
+        if (name.rfind(kWorkPrefix, 0) != 0 || name == current || !it->is_directory(dir_ec) || it->is_symlink(dir_ec))
             continue;
         long pid = 0;
         if (std::FILE* f = std::fopen((it->path() / "owner").c_str(), "r")) {
@@ -465,7 +466,8 @@ bool check_root(const fs::path& root, bool& exists, Failure& fail) {
     const fs::path parent = fs::absolute(root).parent_path();
     struct stat st {};
     if (::stat(parent.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
-        fail = {kExitRefused, "the directory " + quoted(parent) + " that is to hold " + quoted(root) + " does not exist"};
+        fail = {kExitRefused,
+                "the directory " + quoted(parent) + " that is to hold " + quoted(root) + " does not exist"};
         return false;
     }
     exists = ::stat(root.c_str(), &st) == 0;
@@ -690,7 +692,8 @@ int run_import(const ImportOptions& options) {
                      "end at A=%d\n",
                      kPrefix, above, kCatalogMassNumbers, kCatalogMassNumbers);
     if (crowded > 0)
-        std::fprintf(stderr, "%snote: %ld nuclides are in the tree but not in the catalog (more than %d elements "
+        std::fprintf(stderr,
+                     "%snote: %ld nuclides are in the tree but not in the catalog (more than %d elements "
                      "in one mass chain)\n",
                      kPrefix, crowded, kCatalogElements);
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -706,8 +709,8 @@ int run_import(const ImportOptions& options) {
 
 Command add_import_command(CLI::App& app) {
     auto options = std::make_shared<ImportOptions>();
-    auto* sub = app.add_subcommand(
-        "import", "Build database 0 of the store (ROOT/ensdf2 and ROOT/catalog.log) from ENSDF files");
+    auto* sub = app.add_subcommand("import",
+                                   "Build database 0 of the store (ROOT/ensdf2 and ROOT/catalog.log) from ENSDF files");
     sub->add_option("SOURCE", options->sources, "ENSDF files, or directories whose files are read")->required();
     sub->add_option("--to", options->root, "root directory of the store")->required();
     sub->add_flag("--sync", options->sync, "flush the new tree to the disk before it replaces the old one");

@@ -9,9 +9,9 @@
 #include "cli_support.hpp"
 #include "commands.hpp"
 #include "common/diagnostics.hpp"
+#include "common/version.hpp"
 #include "dump_json.hpp"
 #include "ensdf/dataset_index.hpp"
-#include "common/version.hpp"
 
 using namespace kestrova;
 
@@ -48,12 +48,19 @@ int main(int argc, char** argv) {
 
     cli::CheckOptions check_options;
     auto* check = app.add_subcommand("check", "Read every data set of files and directories and report");
-    check->add_option("PATH", check_options.paths, "files, or directories whose files are read, with every directory below")->required();
+    check
+        ->add_option("PATH", check_options.paths,
+                     "files, or directories whose files are read, with every directory below")
+        ->required();
     check->add_flag("--json", check_options.json, "print one JSON object");
     check->add_option("--jobs", check_options.jobs, "threads (default: every core)");
 
-    const cli::Command extra[] = {cli::add_select_command(app), cli::add_import_command(app),
-                                  cli::add_scheme_command(app), cli::add_print_command(app), cli::add_table_command(app), cli::add_bandplot_command(app), cli::add_gate_command(app), cli::add_chartdb_command(app), cli::add_chart_eval_command(app), cli::add_nsr_index_command(app), cli::add_refs_command(app), cli::add_authors_command(app), cli::add_fetch_command(app), cli::add_serve_command(app)};
+    const cli::Command extra[] = {
+        cli::add_select_command(app),    cli::add_import_command(app),  cli::add_scheme_command(app),
+        cli::add_print_command(app),     cli::add_table_command(app),   cli::add_bandplot_command(app),
+        cli::add_gate_command(app),      cli::add_chartdb_command(app), cli::add_chart_eval_command(app),
+        cli::add_nsr_index_command(app), cli::add_refs_command(app),    cli::add_authors_command(app),
+        cli::add_fetch_command(app),     cli::add_serve_command(app)};
 
     try {
         app.parse(argc, argv);

@@ -100,9 +100,10 @@ int run_index(const IndexOptions& o) {
         std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
         return kExitIo;
     }
-    std::printf("%zu references (%zu cited without a reference record) in %zu yearly files, %zu authors, "
-                "written to %s\n",
-                summary.entries, summary.without_reference, summary.years, summary.authors, o.out.c_str());
+    std::printf(
+        "%zu references (%zu cited without a reference record) in %zu yearly files, %zu authors, "
+        "written to %s\n",
+        summary.entries, summary.without_reference, summary.years, summary.authors, o.out.c_str());
     return 0;
 }
 
@@ -127,8 +128,11 @@ std::string plain(std::string_view s) {
 }
 
 nlohmann::json record_json(const nsr::RefRecord& r) {
-    return {{"keynumber", r.keynumber}, {"reference", r.reference}, {"authors", r.authors},
-            {"title", r.title},         {"keywords", r.keywords}};
+    return {{"keynumber", r.keynumber},
+            {"reference", r.reference},
+            {"authors", r.authors},
+            {"title", r.title},
+            {"keywords", r.keywords}};
 }
 
 nlohmann::json missing_json(const std::string& key) { return {{"keynumber", key}, {"missing", true}}; }
@@ -179,11 +183,13 @@ int run_refs(const RefsOptions& o) {
             }
             if (r.status != nsr::NsrLibrary::Status::Found) {
                 missing = true;
-                if (o.json) list.push_back(missing_json(key));
+                if (o.json)
+                    list.push_back(missing_json(key));
                 else if (r.status == nsr::NsrLibrary::Status::NoFiles)
                     std::printf("%s (Keyfile \"%s\" not found)\n%s\n", key.c_str(), r.dictionary.c_str(),
                                 nsr::kRefSeparator);
-                else std::printf("%s not found\n%s\n", key.c_str(), nsr::kRefSeparator);
+                else
+                    std::printf("%s not found\n%s\n", key.c_str(), nsr::kRefSeparator);
                 continue;
             }
             if (o.json) {
@@ -232,7 +238,8 @@ int run_authors(const AuthorOptions& o) {
             std::fprintf(stderr, "%sthe server answered: %s\n", kPrefix, why.c_str());
             return kExitMissing;
         }
-        for (const auto& r : records) refs.push_back(r.missing ? missing_json(r.record.keynumber) : record_json(r.record));
+        for (const auto& r : records)
+            refs.push_back(r.missing ? missing_json(r.record.keynumber) : record_json(r.record));
 #else
         std::fprintf(stderr, "%sthis build has no network support\n", kPrefix);
         return kExitIo;

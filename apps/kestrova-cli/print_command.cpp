@@ -31,22 +31,22 @@
 #include <QPageSize>
 #include <QPdfWriter>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
+#include "bandplot_args.hpp"
 #include "ensdf/selection.hpp"
 #include "levelscheme/level_scheme.hpp"
-#include "print/page_params.hpp"
-#include "print/printout.hpp"
-#include "print/qt/qt_print.hpp"
 #include "levelscheme/scheme_printout.hpp"
-#include "table/table_printout.hpp"
-#include "table_args.hpp"
-#include "bandplot_args.hpp"
-#include "plot/plot_printout.hpp"
 #include "nsr/nsr_library.hpp"
 #include "nsr/nsr_printout.hpp"
 #include "nsr/reference_file.hpp"
+#include "plot/plot_printout.hpp"
+#include "print/page_params.hpp"
+#include "print/printout.hpp"
+#include "print/qt/qt_print.hpp"
+#include "table/table_printout.hpp"
+#include "table_args.hpp"
 
 namespace kestrova::cli {
 
@@ -181,8 +181,7 @@ int run_print(const PageOptions& o, const JobMaker& make) {
         return kExitIo;
     }
     if (job.kind == print::PrintKind::LevelView)
-        std::printf("%s: %d pages (%d columns x %d rows)\n", o.pdf.c_str(), pages, printout.columns(),
-                    printout.rows());
+        std::printf("%s: %d pages (%d columns x %d rows)\n", o.pdf.c_str(), pages, printout.columns(), printout.rows());
     else
         std::printf("%s: %d pages\n", o.pdf.c_str(), pages);
     return 0;
@@ -353,9 +352,7 @@ Command add_print_command(CLI::App& app) {
     auto* b = sub->add_subcommand("bandplot", "a band plot on one page");
     add_bandplot_args(b, *bandplot);
     add_page_options(b, *page);
-    b->callback([chosen, bandplot] {
-        *chosen = [bandplot](PrintJob& job) { return make_plot_job(*bandplot, job); };
-    });
+    b->callback([chosen, bandplot] { *chosen = [bandplot](PrintJob& job) { return make_plot_job(*bandplot, job); }; });
 
     auto refs = std::make_shared<RefsArgs>();
     auto* r = sub->add_subcommand("refs", "the references of keynumbers, as the reference window lists them");

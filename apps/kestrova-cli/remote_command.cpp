@@ -47,7 +47,8 @@ std::unique_ptr<QCoreApplication> core_application() {
 // "60Co" -> "60Co.enx"; names with an extension are kept.
 std::string nuclide_file(std::string n) {
     if (n.find('.') != std::string::npos) return n;
-    std::size_t i = (n.size() > 1 && (n[0] == 'p' || n[0] == 's') && std::isdigit(static_cast<unsigned char>(n[1]))) ? 1 : 0;
+    std::size_t i =
+        (n.size() > 1 && (n[0] == 'p' || n[0] == 's') && std::isdigit(static_cast<unsigned char>(n[1]))) ? 1 : 0;
     while (i < n.size() && std::isdigit(static_cast<unsigned char>(n[i]))) ++i;
     for (std::size_t k = i; k < n.size(); ++k)
         n[k] = static_cast<char>(k == i ? std::toupper(static_cast<unsigned char>(n[k]))
@@ -134,7 +135,8 @@ int run_serve(const ServeOptions& o) {
     if (o.nsr >= 0) {
         refs = std::make_unique<remote::ReferenceServer>(QString::fromStdString(o.nsr_dir));
         if (!refs->listen(address, static_cast<quint16>(o.nsr))) {
-            std::fprintf(stderr, "%sreference port %d: %s\n", kPrefix, o.nsr, refs->errorString().toStdString().c_str());
+            std::fprintf(stderr, "%sreference port %d: %s\n", kPrefix, o.nsr,
+                         refs->errorString().toStdString().c_str());
             return kExitFailed;
         }
         std::printf("nsr %d\n", refs->port());

@@ -58,7 +58,6 @@ constexpr int kParentRoom = 160;
 // The tallest picture the scale is fitted to when labels crowd.
 constexpr int kMaxFittedHeight = 2000000;
 
-
 struct SchemeOptions {
     std::string file;
     std::size_t ds = 0;
@@ -134,8 +133,8 @@ int run_scheme(const SchemeOptions& o) {
         for (const std::string& name : o.bands) {
             const int band = find_band(*e, name);
             if (band < 1) {
-                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", kPrefix,
-                             name.c_str(), o.ds, e->dsid().c_str(), e->nBand() - 1, e->nBand() == 2 ? "" : "s");
+                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", kPrefix, name.c_str(),
+                             o.ds, e->dsid().c_str(), e->nBand() - 1, e->nBand() == 2 ? "" : "s");
                 return kExitBadInput;
             }
             chosen.push_back(band);
@@ -187,8 +186,8 @@ int run_scheme(const SchemeOptions& o) {
     // The picture is made in memory and written beside the output, then
     // renamed into place: a full disk never leaves a cut or empty file.
     QByteArray bytes;
-    const auto drawn = gfx::qt::render_picture(format, width, height, scheme.title(),
-                                               [&](QPainter& painter) { draw(scheme, painter, width, height); }, bytes);
+    const auto drawn = gfx::qt::render_picture(
+        format, width, height, scheme.title(), [&](QPainter& painter) { draw(scheme, painter, width, height); }, bytes);
     if (drawn == gfx::qt::PictureResult::TooLarge) {
         std::fprintf(stderr, "%sa picture of %d x %d pixels is too large for PNG; write SVG or PDF\n", kPrefix, width,
                      height);
@@ -199,8 +198,7 @@ int run_scheme(const SchemeOptions& o) {
         return kExitIo;
     }
     std::string error;
-    if (!write_file_beside(o.out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                           error)) {
+    if (!write_file_beside(o.out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error)) {
         std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
         return kExitIo;
     }

@@ -37,7 +37,6 @@ using namespace kestrova::ensdf;
 
 constexpr const char* kPrefix = "kestrova-cli select: ";
 
-
 nlohmann::json selection_json(const LevelSelection& s, const std::string& title) {
     nlohmann::json j;
     j["level_marks"] = s.level_marks;
@@ -84,8 +83,8 @@ int run_select(const SelectOptions& o, CLI::Option* band_opt, CLI::Option* level
         int band = o.band.size() == 1 ? band_by_flag(*e, o.band[0]) : -1;
         if (band < 0) band = band_by_name(*e, o.band);
         if (band < 0) {
-            std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", kPrefix,
-                         o.band.c_str(), o.ds, e->dsid().c_str(), e->nBand() - 1, e->nBand() == 2 ? "" : "s");
+            std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", kPrefix, o.band.c_str(),
+                         o.ds, e->dsid().c_str(), e->nBand() - 1, e->nBand() == 2 ? "" : "s");
             return kExitBadInput;
         }
         selection = e->SelectBand(band + 1, filter, &sink);
@@ -103,8 +102,9 @@ int run_select(const SelectOptions& o, CLI::Option* band_opt, CLI::Option* level
 
 Command add_select_command(CLI::App& app) {
     auto options = std::make_shared<SelectOptions>();
-    auto* sub = app.add_subcommand("select", "Select levels of one data set (a band, the yrast line, a level "
-                                             "filter) and print the marks as JSON");
+    auto* sub = app.add_subcommand("select",
+                                   "Select levels of one data set (a band, the yrast line, a level "
+                                   "filter) and print the marks as JSON");
     sub->add_option("FILE", options->file, "ENSDF file")->required();
     sub->add_option("--ds", options->ds, "index of the data set (see 'datasets')");
     auto* band = sub->add_option("--band", options->band, "a band: its flag character or the start of its text");

@@ -21,10 +21,10 @@
 
 #include "cli_support.hpp"
 #include "commands.hpp"
-#include "table_args.hpp"
 #include "ensdf/selection.hpp"
 #include "table/table_json.hpp"
 #include "table/table_model.hpp"
+#include "table_args.hpp"
 
 namespace kestrova::cli {
 
@@ -57,8 +57,10 @@ bool parse_sort(std::string_view text, std::vector<int>& keys, std::string& erro
         int key = 0;
         bool digits = !item.empty() && item.size() <= 2;
         for (char c : item) {
-            if (c < '0' || c > '9') digits = false;
-            else key = key * 10 + (c - '0');
+            if (c < '0' || c > '9')
+                digits = false;
+            else
+                key = key * 10 + (c - '0');
         }
         if (!digits || !table::sort_command(key)) {
             error = "--sort: \"" + item + (twice ? "-" : "") + "\" is not a sort key 1-20";
@@ -166,9 +168,12 @@ int run_table(const TableOptions& opts) {
     std::string error;
 
     std::string text;
-    if (opts.format == "text") text = model.export_text();
-    else if (opts.format == "csv") text = model.export_csv();
-    else text = table::table_json(model).dump(2) + "\n";
+    if (opts.format == "text")
+        text = model.export_text();
+    else if (opts.format == "csv")
+        text = model.export_csv();
+    else
+        text = table::table_json(model).dump(2) + "\n";
 
     if (opts.out.empty()) {
         if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
@@ -208,8 +213,9 @@ void add_table_args(CLI::App* sub, TableArgs& a) {
 
 Command add_table_command(CLI::App& app) {
     auto options = std::make_shared<TableOptions>();
-    auto* sub = app.add_subcommand("table", "Write one data set as a table of levels, gammas or decays "
-                                            "(text as the view saves it, CSV or JSON)");
+    auto* sub = app.add_subcommand("table",
+                                   "Write one data set as a table of levels, gammas or decays "
+                                   "(text as the view saves it, CSV or JSON)");
     add_table_args(sub, options->table);
     sub->add_option("--format", options->format, "text (default), csv or json");
     sub->add_option("--out", options->out, "output file (default: standard output)");

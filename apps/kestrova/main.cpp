@@ -8,14 +8,14 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <functional>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "common/paths.hpp"
 #include "shell/app_core.hpp"
 #include "shell/handover.hpp"
-#include "common/paths.hpp"
 #include "shell/messages.hpp"
 #include "shell/qt/instance_server.hpp"
 #include "shell/qt/last_resort.hpp"
@@ -45,8 +45,10 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc && std::string(argv[i]) != "--"; ++i) {
         const std::string a = argv[i];
         if (a == "--version" || a == "--help" || a == "-h") {
-            if (a == "--version") std::printf("kestrova %s\n", std::string(kVersionText).c_str());
-            else std::fputs(run_options_help().c_str(), stdout);
+            if (a == "--version")
+                std::printf("kestrova %s\n", std::string(kVersionText).c_str());
+            else
+                std::fputs(run_options_help().c_str(), stdout);
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
         }
     }

@@ -87,9 +87,9 @@ public:
     ChartColor color;
     ChartParams params;
 
-    std::string path;     // the chart file
-    std::string db_dir;   // where chart databases live
-    bool built = false;   // a "CHART:" section was read
+    std::string path;    // the chart file
+    std::string db_dir;  // where chart databases live
+    bool built = false;  // a "CHART:" section was read
     bool chart_created = false;
     bool decay_db = false;
     int nmax = 0, zmax = 0;
@@ -166,7 +166,6 @@ bool SaveChart(const Chart& chart, const std::string& path, DiagnosticSink& sink
 
 // Where an "OutToFile" name leads: relative names under the chart's
 // directory; false with a reason for absolute names and "..".
-bool ResolveOutFile(const std::string& chart_path, const std::string& outfn, std::string& resolved,
-                    std::string& error);
+bool ResolveOutFile(const std::string& chart_path, const std::string& outfn, std::string& resolved, std::string& error);
 
 }  // namespace kestrova::chart

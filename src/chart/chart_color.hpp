@@ -24,7 +24,7 @@ public:
 
     ChartColor();
 
-    std::string quantity;         // "ColorAccordingTo" of INIT
+    std::string quantity;  // "ColorAccordingTo" of INIT
     bool equal_ranges = true;
     bool show_central = true;
     bool keep_user_limits = false;

@@ -61,8 +61,8 @@ bool Chart::OpenChartDB(int i, DiagnosticSink& sink) {
     d.path = dir + (dir.back() == '/' ? "" : "/") + stem + ".dat";
     std::string error;
     // A stem names a file of the database directory, never one elsewhere.
-    const bool safe = !stem.empty() && stem.find('/') == std::string::npos &&
-                      stem.find('\\') == std::string::npos && stem != "." && stem != "..";
+    const bool safe = !stem.empty() && stem.find('/') == std::string::npos && stem.find('\\') == std::string::npos &&
+                      stem != "." && stem != "..";
     if (!safe || !ReadWholeFile(d.path, d.text, error)) {
         sink.report(d.path, "Can't open Chart database");
         d.text.clear();
@@ -235,7 +235,8 @@ void Chart::ParseDecayDB(std::string_view text) {
         std::size_t p = 0;
         while (p < line.size() && line[p] == ' ') ++p;
         int a = 0;
-        for (int k = 0; k < 3 && p < line.size() && line[p] >= '0' && line[p] <= '9'; ++k) a = a * 10 + (line[p++] - '0');
+        for (int k = 0; k < 3 && p < line.size() && line[p] >= '0' && line[p] <= '9'; ++k)
+            a = a * 10 + (line[p++] - '0');
         const std::size_t eq = line.find('=', p);
         if (eq == std::string::npos) continue;
         const int z = std::atoi(line.c_str() + eq + 1);
@@ -250,7 +251,8 @@ void Chart::ParseDecayDB(std::string_view text) {
             const std::size_t at = FindKey(items, kKeys[k]);
             if (at == std::string_view::npos) continue;
             const std::string rest(items.substr(at + 5, 12));
-            *fields[k] = static_cast<int>(std::clamp(std::strtol(rest.c_str(), nullptr, 10), -1000000000L, 1000000000L));
+            *fields[k] =
+                static_cast<int>(std::clamp(std::strtol(rest.c_str(), nullptr, 10), -1000000000L, 1000000000L));
         }
     }
 }
@@ -270,7 +272,8 @@ void Chart::ComputeValues() {
                     const std::size_t op = line.find_first_of("=><~", w + q.size());
                     if (op == std::string::npos || op + 1 >= line.size()) continue;
                     // "=?" is a value nobody knows.
-                    if (!(line[op] == '=' && line[op + 1] == '?')) n.value = ParseValue(std::string_view(line).substr(op + 1));
+                    if (!(line[op] == '=' && line[op + 1] == '?'))
+                        n.value = ParseValue(std::string_view(line).substr(op + 1));
                     break;
                 }
             } else if (!n.lines.empty()) {

@@ -30,7 +30,9 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 int clampi(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
 
-std::string_view tail(std::string_view s, std::size_t from) { return from < s.size() ? s.substr(from) : std::string_view(); }
+std::string_view tail(std::string_view s, std::size_t from) {
+    return from < s.size() ? s.substr(from) : std::string_view();
+}
 
 std::string fmt(const char* f, double v) {
     char buf[64];
@@ -289,9 +291,9 @@ void ReadInit(std::string_view text, Chart& c) {
             std::sscanf(std::string(l.substr(open + 1, 256)).c_str(), "%d,%d,%d,%g,%g,%g", &rr, &gg, &bb, &cen, &lo,
                         &hi);
             colours = true;
-            cc.colour[bin] = Rgb{static_cast<std::uint8_t>(clampi(rr, 0, 255)),
-                                 static_cast<std::uint8_t>(clampi(gg, 0, 255)),
-                                 static_cast<std::uint8_t>(clampi(bb, 0, 255))};
+            cc.colour[bin] =
+                Rgb{static_cast<std::uint8_t>(clampi(rr, 0, 255)), static_cast<std::uint8_t>(clampi(gg, 0, 255)),
+                    static_cast<std::uint8_t>(clampi(bb, 0, 255))};
             cc.central[bin] = cen;
             cc.lower[bin] = lo;
             cc.upper[bin] = hi;
@@ -313,8 +315,9 @@ std::string WriteInit(const Chart& c) {
     const ChartColor& cc = c.color;
     std::string o = "INIT:\n";
     char buf[512];
-    std::snprintf(buf, sizeof buf, "FontSize(%d)\nDataFontSize(%d)\nTitleFontSize(%d)\nLegendTitleFontSize(%d)\n"
-                                   "LegendFontSize(%d)\nBoxSize(%d,%d)\nTitleBox(%d,%d,%d,%d)\nLegendBox(%d,%d,%d,%d)\n",
+    std::snprintf(buf, sizeof buf,
+                  "FontSize(%d)\nDataFontSize(%d)\nTitleFontSize(%d)\nLegendTitleFontSize(%d)\n"
+                  "LegendFontSize(%d)\nBoxSize(%d,%d)\nTitleBox(%d,%d,%d,%d)\nLegendBox(%d,%d,%d,%d)\n",
                   c.font_size, c.data_font_size, c.title_font_size, c.legend_title_font_size, c.legend_font_size,
                   c.box_w, c.box_h, c.title_box[0], c.title_box[1], c.title_box[2], c.title_box[3], c.legend_box[0],
                   c.legend_box[1], c.legend_box[2], c.legend_box[3]);
@@ -322,8 +325,8 @@ std::string WriteInit(const Chart& c) {
     if (!cc.quantity.empty()) o += "ColorAccordingTo(" + cc.quantity + ")\n";
     o += "ColorSheme(" + std::to_string(cc.Mode()) + ")\n";
     if (cc.unit > 0) o += "ColorUnit(" + fmt("%f", cc.unit) + ")\n";
-    std::snprintf(buf, sizeof buf, "HSLColorRange(%d,%d,%d,%d,%d,%d)\n", cc.hue_from, cc.hue_to, cc.sat_from,
-                  cc.sat_to, cc.lum_from, cc.lum_to);
+    std::snprintf(buf, sizeof buf, "HSLColorRange(%d,%d,%d,%d,%d,%d)\n", cc.hue_from, cc.hue_to, cc.sat_from, cc.sat_to,
+                  cc.lum_from, cc.lum_to);
     o += buf;
     if (cc.hide_out_of_range) o += "HideOutOfRange\n";
     o += "NumberOfBin(" + std::to_string(cc.nbin) + ")\n";
@@ -576,7 +579,8 @@ void LoadChart(std::string_view text, Chart& c) {
         if (colon != std::string::npos) first = line.substr(colon + 1);
         // Only a line that reads " Number of data found: N" is taken as the count.
         static constexpr std::string_view kFound = " Number of data found:";
-        if (first.rfind(kFound, 0) == 0) first = " Number of data found: " + std::to_string(to_int(tail(first, kFound.size())));
+        if (first.rfind(kFound, 0) == 0)
+            first = " Number of data found: " + std::to_string(to_int(tail(first, kFound.size())));
         ChartNuclide& n = c.AddNuclide(l.a, l.z, LabelSymbol(line));
         if (!first.empty()) n.lines.push_back(std::move(first));
         current = &n;
@@ -622,8 +626,7 @@ bool OpenChart(const std::string& path, const std::string& db_dir, Chart& c, Dia
     for (int i = 0; i < static_cast<int>(c.params.dbfn.size()) && i < 3; ++i) {
         if (c.InitChartDB(i, sink) == 1) {
             sink.report("Kestrova",
-                        "When trying to open a chart the following error occured: The database (\"" +
-                            c.params.dbfn[i] +
+                        "When trying to open a chart the following error occured: The database (\"" + c.params.dbfn[i] +
                             ".dat\") is either busy or missing. Close this chart, try fixing the problem, then "
                             "open the chart again.");
             c.nmax = 162;

@@ -11,8 +11,7 @@ bool CheckChartDB(const std::string& dir, CheckResult& res, DiagnosticSink& sink
     c.db_dir = dir;
     const int rc = c.InitChartDB(0, sink);
     if (rc != 0) {
-        if (rc == 2 || rc == 3)
-            sink.report(c.db[0].path, rc == 2 ? "no \"[\" line" : "no \"]\" line");
+        if (rc == 2 || rc == 3) sink.report(c.db[0].path, rc == 2 ? "no \"[\" line" : "no \"]\" line");
         return false;
     }
     res.fields = static_cast<int>(c.field_names.size());
@@ -68,7 +67,8 @@ bool CheckChartDB(const std::string& dir, CheckResult& res, DiagnosticSink& sink
         if (vars.size() != items) bad("an item without an operator");
         for (const auto& v : vars) {
             const Value looked = c.LookupValue(*c.FindNuclide(l.a, l.z), v.name, 0, 0, 0);
-            if (l.isomer == 0 && (looked.undefined || looked.op != v.op)) bad("an item \"" + v.name + "\" that is not found again");
+            if (l.isomer == 0 && (looked.undefined || looked.op != v.op))
+                bad("an item \"" + v.name + "\" that is not found again");
         }
     }
     // The decay database.
@@ -85,7 +85,8 @@ bool CheckChartDB(const std::string& dir, CheckResult& res, DiagnosticSink& sink
         const NuclideLabel l = ParseNuclideLabel(line);
         const std::size_t semi = line.find(';');
         if (l.z < 0 || semi == std::string::npos || line.find('=') == std::string::npos || !c.FindNuclide(l.a, l.z)) {
-            sink.report(dcy_path, "a line that names no nuclide of the chart: " + line.substr(0, 80), Severity::Warning, no);
+            sink.report(dcy_path, "a line that names no nuclide of the chart: " + line.substr(0, 80), Severity::Warning,
+                        no);
             ++res.problems;
             continue;
         }
@@ -95,7 +96,8 @@ bool CheckChartDB(const std::string& dir, CheckResult& res, DiagnosticSink& sink
             const int target = static_cast<int>(v.value);
             ++res.links;
             if (!c.FindNuclide(target / 1000, target % 1000)) {
-                sink.report(dcy_path, "a link to a nuclide not on the chart: " + line.substr(0, 80), Severity::Warning, no);
+                sink.report(dcy_path, "a link to a nuclide not on the chart: " + line.substr(0, 80), Severity::Warning,
+                            no);
                 ++res.problems;
             }
         }

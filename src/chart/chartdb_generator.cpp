@@ -67,8 +67,10 @@ Num parse_num(std::string s) {
     if (hash != std::string::npos) {
         n.estimated = true;
         // "28667#" (AME: in place of the point) or "8.3#" (after the number)
-        if (s.find('.') == std::string::npos && hash + 1 < s.size()) s[hash] = '.';
-        else s.erase(hash, 1);
+        if (s.find('.') == std::string::npos && hash + 1 < s.size())
+            s[hash] = '.';
+        else
+            s.erase(hash, 1);
         s.erase(std::remove(s.begin(), s.end(), '#'), s.end());
     }
     char* end = nullptr;
@@ -81,18 +83,30 @@ Num parse_num(std::string s) {
 
 double unit_seconds(const std::string& u) {
     static const std::map<std::string, double> units = {
-        {"ys", 1e-24}, {"zs", 1e-21}, {"as", 1e-18}, {"fs", 1e-15}, {"ps", 1e-12}, {"ns", 1e-9},
-        {"us", 1e-6},  {"ms", 1e-3},  {"s", 1.0},    {"m", 60.0},   {"h", 3600.0},  {"d", 86400.0},
-        {"y", kYear},  {"ky", 1e3 * kYear}, {"My", 1e6 * kYear}, {"Gy", 1e9 * kYear},
-        {"Ty", 1e12 * kYear}, {"Py", 1e15 * kYear}, {"Ey", 1e18 * kYear}, {"Zy", 1e21 * kYear},
+        {"ys", 1e-24},       {"zs", 1e-21},        {"as", 1e-18},        {"fs", 1e-15},        {"ps", 1e-12},
+        {"ns", 1e-9},        {"us", 1e-6},         {"ms", 1e-3},         {"s", 1.0},           {"m", 60.0},
+        {"h", 3600.0},       {"d", 86400.0},       {"y", kYear},         {"ky", 1e3 * kYear},  {"My", 1e6 * kYear},
+        {"Gy", 1e9 * kYear}, {"Ty", 1e12 * kYear}, {"Py", 1e15 * kYear}, {"Ey", 1e18 * kYear}, {"Zy", 1e21 * kYear},
         {"Yy", 1e24 * kYear}};
     const auto it = units.find(u);
     return it == units.end() ? -1.0 : it->second;
 }
 
 // Decay-mode categories, numbered as the DM field writes them.
-enum Category { kNone = -1, kStable = 0, kBm = 1, kBpEc = 2, kAlpha = 3, kProton = 4, kNeutron = 5,
-                kSF = 6, kIT = 7, kCluster = 8, kDoubleBeta = 9, kLight = 10 };
+enum Category {
+    kNone = -1,
+    kStable = 0,
+    kBm = 1,
+    kBpEc = 2,
+    kAlpha = 3,
+    kProton = 4,
+    kNeutron = 5,
+    kSF = 6,
+    kIT = 7,
+    kCluster = 8,
+    kDoubleBeta = 9,
+    kLight = 10
+};
 
 struct ModeInfo {
     const char* token;
@@ -101,18 +115,15 @@ struct ModeInfo {
 };
 
 const ModeInfo kModes[] = {
-    {"B-", "BRbm", kBm},        {"B-n", "BRbmn", kBm},      {"B-2n", "BRbmnn", kBm},
-    {"B-3n", "BRbmnnn", kBm},   {"B-4n", "BRbmnnnn", kBm},  {"B-p", "BRbmp", kBm},
-    {"B-d", "BRbmd", kBm},      {"B-t", "BRbmt", kBm},      {"B-A", "BRbma", kBm},
-    {"B-SF", "BRbmsf", kBm},    {"B+", "BRbp", kBpEc},      {"EC+B+", "BRbp", kBpEc},
-    {"EC", "BRec", kBpEc},      {"e+", "BRep", kBpEc},      {"B+p", "BRbpp", kBpEc},
-    {"B+2p", "BRbppp", kBpEc},  {"B+3p", "BRbpppp", kBpEc}, {"B+A", "BRbpa", kBpEc},
-    {"B+pA", "BRbppa", kBpEc},  {"B+SF", "BRbpsf", kBpEc},  {"2B-", "BRbbm", kDoubleBeta},
-    {"2B+", "BRbbp", kDoubleBeta}, {"A", "BRa", kAlpha},    {"IT", "BRit", kIT},
-    {"SF", "BRsf", kSF},        {"p", "BRp", kProton},      {"2p", "BRpp", kProton},
-    {"3p", "BRppp", kProton},   {"n", "BRn", kNeutron},     {"2n", "BRnn", kNeutron},
-    {"3n", "BRnnn", kNeutron},  {"d", "BRd", kLight},       {"3H", "BRt", kLight},
-    {"3He", "BRhe", kLight},
+    {"B-", "BRbm", kBm},           {"B-n", "BRbmn", kBm},         {"B-2n", "BRbmnn", kBm},   {"B-3n", "BRbmnnn", kBm},
+    {"B-4n", "BRbmnnnn", kBm},     {"B-p", "BRbmp", kBm},         {"B-d", "BRbmd", kBm},     {"B-t", "BRbmt", kBm},
+    {"B-A", "BRbma", kBm},         {"B-SF", "BRbmsf", kBm},       {"B+", "BRbp", kBpEc},     {"EC+B+", "BRbp", kBpEc},
+    {"EC", "BRec", kBpEc},         {"e+", "BRep", kBpEc},         {"B+p", "BRbpp", kBpEc},   {"B+2p", "BRbppp", kBpEc},
+    {"B+3p", "BRbpppp", kBpEc},    {"B+A", "BRbpa", kBpEc},       {"B+pA", "BRbppa", kBpEc}, {"B+SF", "BRbpsf", kBpEc},
+    {"2B-", "BRbbm", kDoubleBeta}, {"2B+", "BRbbp", kDoubleBeta}, {"A", "BRa", kAlpha},      {"IT", "BRit", kIT},
+    {"SF", "BRsf", kSF},           {"p", "BRp", kProton},         {"2p", "BRpp", kProton},   {"3p", "BRppp", kProton},
+    {"n", "BRn", kNeutron},        {"2n", "BRnn", kNeutron},      {"3n", "BRnnn", kNeutron}, {"d", "BRd", kLight},
+    {"3H", "BRt", kLight},         {"3He", "BRhe", kLight},
 };
 
 // Header lines: every field with its description.
@@ -134,8 +145,9 @@ const std::pair<const char*, const char*> kFields[] = {
     {"Qec", "electron-capture Q value in keV"},
     {"Abund", "isotopic abundance in percent"},
     {"Year", "year of discovery"},
-    {"DM", "main decay mode: 0 stable, 1 beta-, 2 beta+/EC, 3 alpha, 4 p, 5 n, 6 SF, 7 IT, 8 cluster, "
-           "9 double beta, 10 d/t/3He"},
+    {"DM",
+     "main decay mode: 0 stable, 1 beta-, 2 beta+/EC, 3 alpha, 4 p, 5 n, 6 SF, 7 IT, 8 cluster, "
+     "9 double beta, 10 d/t/3He"},
     {"Decay", "decay modes as published (display only)"},
     {"BRbm", "branch beta- in percent"},
     {"BRbmn", "branch beta- n in percent"},
@@ -182,8 +194,8 @@ bool is_cluster(const std::string& name) {
 
 struct Mode {
     std::string name;
-    char op = '?';       // '=', '<', '>', '~', '?'
-    std::string value;   // number text, "#" removed
+    char op = '?';      // '=', '<', '>', '~', '?'
+    std::string value;  // number text, "#" removed
     std::string field;
     Category cat = kNone;
 };
@@ -337,8 +349,8 @@ bool parse_ame(std::string_view ame, std::map<std::pair<int, int>, AmeMass>& mas
 
 }  // namespace
 
-bool GenerateChartDB(std::string_view nubase, std::string_view ame, const GeneratorOptions& options,
-                     GeneratedDB& out, DiagnosticSink& sink) {
+bool GenerateChartDB(std::string_view nubase, std::string_view ame, const GeneratorOptions& options, GeneratedDB& out,
+                     DiagnosticSink& sink) {
     out = GeneratedDB{};
     std::map<std::pair<int, int>, AmeMass> masses;
     if (!parse_ame(ame, masses, sink)) return false;
@@ -496,8 +508,7 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
         // Decay modes and abundance.
         Mode abundance;
         bool has_abundance = false;
-        parse_modes(l.size() >= 120 ? std::string(l.substr(119)) : std::string(), st.modes, abundance,
-                    has_abundance);
+        parse_modes(l.size() >= 120 ? std::string(l.substr(119)) : std::string(), st.modes, abundance, has_abundance);
         if (has_abundance) items.push_back(op_item("Abund", abundance.op, abundance.value));
         if (!year.empty()) items.push_back("Year=" + year);
         // The main mode.
@@ -511,8 +522,10 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
                 if (!main) main = &m;
                 if (m.op != '?') any_known = true;
             }
-            if (main) items.push_back(std::string("DM") + (any_known ? "=" : "~") + std::to_string(main->cat));
-            else items.push_back("DM=?");
+            if (main)
+                items.push_back(std::string("DM") + (any_known ? "=" : "~") + std::to_string(main->cat));
+            else
+                items.push_back("DM=?");
         }
         if (!st.modes.empty()) {
             std::string d = "Decay=";
@@ -560,7 +573,12 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
         const auto it = index.find({a, z});
         return it == index.end() ? nullptr : &nuclides[it->second];
     };
-    struct Link { Nuclide* from; Nuclide* to; int kind; bool doubled; };  // kind 0 a, 1 b, 2 e
+    struct Link {
+        Nuclide* from;
+        Nuclide* to;
+        int kind;
+        bool doubled;
+    };  // kind 0 a, 1 b, 2 e
     std::vector<Link> links;
     for (auto& n : nuclides) {
         if (n.ground.stable) continue;
@@ -603,17 +621,18 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
             if (slot == 0) slot = lk.from->a * 1000 + lk.from->z;
         }
 
-    std::sort(nuclides.begin(), nuclides.end(), [](const Nuclide& x, const Nuclide& y) {
-        return x.a != y.a ? x.a < y.a : x.z < y.z;
-    });
+    std::sort(nuclides.begin(), nuclides.end(),
+              [](const Nuclide& x, const Nuclide& y) { return x.a != y.a ? x.a < y.a : x.z < y.z; });
 
     // nerith.dat
     std::string& dat = out.dat;
     dat += "Chart database nerith: ground states and isomers of the observed nuclides.\n";
-    dat += "Half-lives, spins, isomers, decay modes, abundances and discovery years: NUBASE2020, "
-           "F.G. Kondev et al., Chin. Phys. C 45, 030001 (2021).\n";
-    dat += "Masses, binding energies, separation energies and Q values: AME2020, "
-           "M. Wang et al., Chin. Phys. C 45, 030003 (2021).\n";
+    dat +=
+        "Half-lives, spins, isomers, decay modes, abundances and discovery years: NUBASE2020, "
+        "F.G. Kondev et al., Chin. Phys. C 45, 030001 (2021).\n";
+    dat +=
+        "Masses, binding energies, separation energies and Q values: AME2020, "
+        "M. Wang et al., Chin. Phys. C 45, 030003 (2021).\n";
     dat += "Energies in keV, half-lives in seconds, branches in percent; generated by kestrova-cli chartdb.\n";
     dat += "[\n";
     for (const auto& [name, desc] : kFields) {

@@ -30,8 +30,8 @@ struct GeneratedDB {
 
 // Returns false (with messages) when either table is not what is expected:
 // NUBASE2016 and other layouts are refused rather than guessed.
-bool GenerateChartDB(std::string_view nubase, std::string_view ame, const GeneratorOptions& options,
-                     GeneratedDB& out, DiagnosticSink& sink);
+bool GenerateChartDB(std::string_view nubase, std::string_view ame, const GeneratorOptions& options, GeneratedDB& out,
+                     DiagnosticSink& sink);
 
 // One ground-state mass of the AME table, in keV.
 struct AmeMass {

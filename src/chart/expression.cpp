@@ -10,10 +10,10 @@ namespace kestrova::chart {
 
 namespace {
 
-const char* const kFunctionNames[] = {
-    "Even(", "Odd(", "Sqrt(", "Exp(", "Log(", "Log10(", "Sin(", "Cos(", "Tan(", "Asin(", "Acos(",
-    "Atan(", "Atan2(", "NuclA(", "NuclZ(", "NuclN(", "Pi(", "If(", "Val(", "IsQM(", "IsGT(",
-    "IsLT(", "IsAP(", "IsEQ(", "IsDef(", "EQ(", "GE(", "LE(", "GT(", "LT("};
+const char* const kFunctionNames[] = {"Even(",  "Odd(",  "Sqrt(", "Exp(",  "Log(",   "Log10(", "Sin(",   "Cos(",
+                                      "Tan(",   "Asin(", "Acos(", "Atan(", "Atan2(", "NuclA(", "NuclZ(", "NuclN(",
+                                      "Pi(",    "If(",   "Val(",  "IsQM(", "IsGT(",  "IsLT(",  "IsAP(",  "IsEQ(",
+                                      "IsDef(", "EQ(",   "GE(",   "LE(",   "GT(",    "LT("};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -27,8 +27,10 @@ bool scan_number(std::string_view s, std::size_t& p, Token& t, std::string& erro
     if (s[p] == '-' || s[p] == '+') mantissa += s[p++];
     bool digits = false, point = false;
     while (p < s.size() && (is_digit(s[p]) || (s[p] == '.' && !point))) {
-        if (s[p] == '.') point = true;
-        else digits = true;
+        if (s[p] == '.')
+            point = true;
+        else
+            digits = true;
         mantissa += s[p++];
     }
     long exponent = 0;
@@ -85,11 +87,15 @@ bool scan(std::string_view s, std::vector<Token>& out, std::string& error) {
         } else if (c == '^') {
             t.kind = Power, t.text = "^", ++p;
         } else if (c == '*') {
-            if (p + 1 < s.size() && s[p + 1] == '*') t.kind = Power, t.text = "**", p += 2;
-            else t.kind = Mul, t.text = "*", ++p;
+            if (p + 1 < s.size() && s[p + 1] == '*')
+                t.kind = Power, t.text = "**", p += 2;
+            else
+                t.kind = Mul, t.text = "*", ++p;
         } else if (c == '+') {
-            if (prev == Nothing || prev == Lpar || prev == Comma) t.kind = Nul, t.text = "+";
-            else t.kind = Add, t.text = "+";
+            if (prev == Nothing || prev == Lpar || prev == Comma)
+                t.kind = Nul, t.text = "+";
+            else
+                t.kind = Add, t.text = "+";
             ++p;
         } else if (c == '-') {
             if (prev == Nothing || prev == Lpar || prev == Comma) {
@@ -139,9 +145,7 @@ bool scan(std::string_view s, std::vector<Token>& out, std::string& error) {
 
 }  // namespace
 
-const char* FunctionName(int kind) {
-    return kind >= Even && kind <= LT ? kFunctionNames[kind - Even] : "";
-}
+const char* FunctionName(int kind) { return kind >= Even && kind <= LT ? kFunctionNames[kind - Even] : ""; }
 
 bool CompileExpression(std::string_view text, std::vector<Token>& out, std::string& error) {
     out.clear();
@@ -160,8 +164,7 @@ bool CompileExpression(std::string_view text, std::vector<Token>& out, std::stri
     };
     for (auto& t : tokens) {
         switch (t.kind) {
-        case Nul:
-            break;
+        case Nul: break;
         case Number:
         case Param:
             out.push_back(std::move(t));
@@ -245,8 +248,7 @@ Value FindVariable(const std::vector<Variable>& vars, std::string_view name) {
 }
 
 double ColourValue(const Value& v) {
-    if (v.undefined || v.op == '?' || !std::isfinite(v.value) || std::fabs(v.value) >= kUndefined)
-        return kUndefined;
+    if (v.undefined || v.op == '?' || !std::isfinite(v.value) || std::fabs(v.value) >= kUndefined) return kUndefined;
     return v.value;
 }
 
@@ -265,13 +267,10 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
     };
     for (const auto& t : code) {
         switch (t.kind) {
-        case Number:
-            push(t.value, false);
-            break;
+        case Number: push(t.value, false); break;
         case Param: {
-            const Value v = (t.database == 0 && t.dn == 0 && t.dz == 0)
-                                ? source.variable(t.text)
-                                : source.lookup(t.text, t.database, t.dn, t.dz);
+            const Value v = (t.database == 0 && t.dn == 0 && t.dz == 0) ? source.variable(t.text)
+                                                                        : source.lookup(t.text, t.database, t.dn, t.dz);
             push(v.value, v.undefined, v.op);
             break;
         }
@@ -287,9 +286,12 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
         }
         case Mul: {
             const Value y = pop(), x = pop();
-            if (t.text == "*") push(x.value * y.value, x.undefined || y.undefined);
-            else if (y.value == 0) push(0, true);
-            else push(x.value / y.value, x.undefined || y.undefined);
+            if (t.text == "*")
+                push(x.value * y.value, x.undefined || y.undefined);
+            else if (y.value == 0)
+                push(0, true);
+            else
+                push(x.value / y.value, x.undefined || y.undefined);
             break;
         }
         case Power: {
@@ -331,7 +333,7 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
                 push(0, true);
                 break;
             }
-            const double r = t.kind == Sqrt ? std::sqrt(x.value)
+            const double r = t.kind == Sqrt  ? std::sqrt(x.value)
                              : t.kind == Log ? std::log(x.value)
                                              : std::log10(x.value);
             push(r, x.undefined);
@@ -366,23 +368,18 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
             push(std::atan2(a.value, b.value), a.undefined || b.undefined);
             break;
         }
-        case NuclA:
-            push(source.a(), false);
-            break;
-        case NuclZ:
-            push(source.z(), false);
-            break;
-        case NuclN:
-            push(source.a() - source.z(), false);
-            break;
-        case Pi:
-            push(3.141592653, false);
-            break;
+        case NuclA: push(source.a(), false); break;
+        case NuclZ: push(source.z(), false); break;
+        case NuclN: push(source.a() - source.z(), false); break;
+        case Pi: push(3.141592653, false); break;
         case If: {
             const Value b = pop(), a = pop(), c = pop();
-            if (c.undefined) push(0, true);
-            else if (c.value == 0) push(b.value, b.undefined);
-            else push(a.value, a.undefined);
+            if (c.undefined)
+                push(0, true);
+            else if (c.value == 0)
+                push(b.value, b.undefined);
+            else
+                push(a.value, a.undefined);
             break;
         }
         case Val: {
@@ -422,8 +419,7 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
             push(r ? 1 : 0, false);
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
     Value r = pop();

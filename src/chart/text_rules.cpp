@@ -45,9 +45,7 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && StartsWithNoCase(a, b);
-}
+bool EqualsNoCase(std::string_view a, std::string_view b) { return a.size() == b.size() && StartsWithNoCase(a, b); }
 
 NuclideLabel ParseNuclideLabel(std::string_view s) {
     NuclideLabel r;
@@ -148,8 +146,7 @@ std::size_t FindKey(std::string_view text, std::string_view key) {
         if (i > 0 && text[i - 1] != ':' && text[i - 1] != ';') continue;
         if (!StartsWithNoCase(text.substr(i), key)) continue;
         const std::size_t e = i + key.size();
-        if (e < text.size() && (text[e] == '=' || text[e] == '>' || text[e] == '<' || text[e] == '~'))
-            return i;
+        if (e < text.size() && (text[e] == '=' || text[e] == '>' || text[e] == '<' || text[e] == '~')) return i;
     }
     return std::string_view::npos;
 }
@@ -245,8 +242,10 @@ bool WriteFileAtomic(const std::string& path, std::string_view data, std::string
     }
     // Keep the permissions of the file being replaced.
     struct stat st {};
-    if (::stat(path.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-    else ::fchmod(fd, 0644);
+    if (::stat(path.c_str(), &st) == 0)
+        ::fchmod(fd, st.st_mode & 07777);
+    else
+        ::fchmod(fd, 0644);
     if (::fsync(fd) != 0) {
         const int saved = errno;
         ::close(fd);

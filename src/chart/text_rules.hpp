@@ -15,7 +15,7 @@ inline constexpr double kStable = 1e33;
 
 struct NuclideLabel {
     int a = 0;
-    int z = -1;       // -1: the label names no proton number
+    int z = -1;  // -1: the label names no proton number
     int isomer = 0;
     std::size_t end = 0;  // where the scan stopped (at ")" or the end)
 };

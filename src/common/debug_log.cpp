@@ -3,8 +3,8 @@
 #include <charconv>
 #include <cstdarg>
 
-#include "common/version.hpp"
 #include "common/settings.hpp"
+#include "common/version.hpp"
 
 namespace kestrova::common {
 
@@ -13,12 +13,10 @@ int debug_flag_bits(const Settings& s) {
         const Key* key;
         int bit;
     };
-    static const Flag flags[] = {{&key::PrintInitMenu, debug_bit::PrintInitMenu},
-                                 {&key::ReportAddRecord, debug_bit::ReportAddRecord},
-                                 {&key::PrintLptr, debug_bit::PrintLptr},
-                                 {&key::PrintGptr, debug_bit::PrintGptr},
-                                 {&key::PrintWSResult, debug_bit::PrintWSResult},
-                                 {&key::PrintReadLine, debug_bit::PrintReadLine}};
+    static const Flag flags[] = {
+        {&key::PrintInitMenu, debug_bit::PrintInitMenu}, {&key::ReportAddRecord, debug_bit::ReportAddRecord},
+        {&key::PrintLptr, debug_bit::PrintLptr},         {&key::PrintGptr, debug_bit::PrintGptr},
+        {&key::PrintWSResult, debug_bit::PrintWSResult}, {&key::PrintReadLine, debug_bit::PrintReadLine}};
     int bits = 0;
     for (const Flag& f : flags) {
         const std::string v = s.get(*f.key);
@@ -35,8 +33,7 @@ std::string standard_time_text(std::time_t t) {
     if (!localtime_r(&t, &tm)) return "??? ??? ?? ??:??:?? ????\n";
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.3s %.3s%3d %.2d:%.2d:%.2d %d\n", days[(tm.tm_wday % 7 + 7) % 7],
-                  months[(tm.tm_mon % 12 + 12) % 12], tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
-                  1900 + tm.tm_year);
+                  months[(tm.tm_mon % 12 + 12) % 12], tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, 1900 + tm.tm_year);
     return buf;
 }
 

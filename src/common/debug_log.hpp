@@ -15,12 +15,12 @@ class Settings;
 
 // Flag bits added to the debug value; each switches on one kind of extra trace.
 namespace debug_bit {
-inline constexpr int PrintInitMenu = 32;      // rebuilds of the recent-files menu
-inline constexpr int ReportAddRecord = 64;    // records added while reading data sets
-inline constexpr int PrintLptr = 1024;        // dumps of level lists
-inline constexpr int PrintGptr = 2048;        // dumps of gamma lists
-inline constexpr int PrintWSResult = 8192;    // transfer results
-inline constexpr int PrintReadLine = 32768;   // every line read from data files
+inline constexpr int PrintInitMenu = 32;     // rebuilds of the recent-files menu
+inline constexpr int ReportAddRecord = 64;   // records added while reading data sets
+inline constexpr int PrintLptr = 1024;       // dumps of level lists
+inline constexpr int PrintGptr = 2048;       // dumps of gamma lists
+inline constexpr int PrintWSResult = 8192;   // transfer results
+inline constexpr int PrintReadLine = 32768;  // every line read from data files
 }  // namespace debug_bit
 
 // The flag bits whose keys in "General" hold a value not beginning with "0".

@@ -22,8 +22,7 @@ class DiagnosticSink {
 public:
     virtual ~DiagnosticSink() = default;
     virtual void report(const Diagnostic& d) = 0;
-    void report(std::string caption, std::string text, Severity severity = Severity::Error,
-                long line = 0) {
+    void report(std::string caption, std::string text, Severity severity = Severity::Error, long line = 0) {
         report(Diagnostic{std::move(caption), std::move(text), severity, line});
     }
     // A message kept for the record only (the window program's debug log);

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <chrono>
 #include <ctime>
-#include <unordered_map>
 #include <filesystem>
 #include <system_error>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrova::common {
@@ -42,9 +42,9 @@ enum class Kind { Other, Section, Key };
 struct Line {
     std::size_t begin = 0, content_end = 0, end = 0;
     Kind kind = Kind::Other;
-    std::string_view name;                   // section or key name
-    std::size_t value_begin = 0;             // key lines: first byte of the value
-    std::size_t value_end = 0;               // key lines: end of the value, blanks excluded
+    std::string_view name;        // section or key name
+    std::size_t value_begin = 0;  // key lines: first byte of the value
+    std::size_t value_end = 0;    // key lines: end of the value, blanks excluded
 };
 
 std::vector<Line> split(std::string_view text) {
@@ -108,8 +108,8 @@ bool valid_section(std::string_view s) {
 }
 
 bool valid_key(std::string_view k) {
-    return !k.empty() && trim(k).size() == k.size() && !has_any(k, kBreaks) && !has_any(k, "=") &&
-           k.front() != ';' && k.front() != '#' && k.front() != '[';
+    return !k.empty() && trim(k).size() == k.size() && !has_any(k, kBreaks) && !has_any(k, "=") && k.front() != ';' &&
+           k.front() != '#' && k.front() != '[';
 }
 
 // Reading a whole file, telling a missing file from one that cannot be read.
@@ -126,7 +126,11 @@ struct Identity {
 };
 
 Identity identity_of(const struct stat& st) {
-    return Identity{true, st.st_dev, st.st_ino, st.st_size, static_cast<long>(st.st_mtim.tv_sec),
+    return Identity{true,
+                    st.st_dev,
+                    st.st_ino,
+                    st.st_size,
+                    static_cast<long>(st.st_mtim.tv_sec),
                     static_cast<long>(st.st_mtim.tv_nsec)};
 }
 
@@ -207,9 +211,7 @@ std::string write_target(const std::string& path) {
 }
 
 // The name stem of the temporary files written beside `target`.
-std::string temporary_prefix(const std::filesystem::path& target) {
-    return "." + target.filename().string() + ".tmp-";
-}
+std::string temporary_prefix(const std::filesystem::path& target) { return "." + target.filename().string() + ".tmp-"; }
 
 // Replaces `path` by a file holding `data`: a temporary file beside it,
 // flushed to disk, then renamed over it. A write-protected file is left

@@ -97,8 +97,7 @@ Rgb parse_colour(std::string_view text, Rgb fallback) {
     return Rgb{c[0], c[1], c[2]};
 }
 
-Settings::Settings(std::string app_dir)
-    : app_dir_(std::move(app_dir)), file_(join_path(app_dir_, kSettingsFileName)) {}
+Settings::Settings(std::string app_dir) : app_dir_(std::move(app_dir)), file_(join_path(app_dir_, kSettingsFileName)) {}
 
 bool Settings::set(const Key& k, std::string_view value) const {
     if (file_.write(k.section, k.name, value)) return true;
@@ -157,8 +156,8 @@ Settings::MainWindow Settings::main_window() const {
 }
 
 void Settings::save_main_window(const MainWindow& w) const {
-    const std::string xyhw = std::to_string(w.x) + "," + std::to_string(w.y) + "," + std::to_string(w.height) +
-                             "," + std::to_string(w.width);
+    const std::string xyhw = std::to_string(w.x) + "," + std::to_string(w.y) + "," + std::to_string(w.height) + "," +
+                             std::to_string(w.width);
     set(key::SetupMaximized, w.maximized ? "yes" : "no");
     set(key::XYHW, xyhw);
 }

@@ -47,7 +47,10 @@ class Card {
 public:
     static constexpr int kWidth = 80;
 
-    Card() { std::memset(c_, ' ', sizeof c_); c_[kWidth] = 0; }
+    Card() {
+        std::memset(c_, ' ', sizeof c_);
+        c_[kWidth] = 0;
+    }
     explicit Card(std::string_view line) { assign(line); }
 
     void assign(std::string_view line) {
@@ -69,7 +72,9 @@ public:
         while (e > s && e[-1] == ' ') --e;
         return std::string_view(s, static_cast<std::size_t>(e - s));
     }
-    std::string_view raw(int a, int b) const { return std::string_view(c_ + a - 1, static_cast<std::size_t>(b - a + 1)); }
+    std::string_view raw(int a, int b) const {
+        return std::string_view(c_ + a - 1, static_cast<std::size_t>(b - a + 1));
+    }
     std::string_view text() const { return std::string_view(c_, kWidth); }
     bool blank() const {
         for (int i = 0; i < kWidth; ++i)

@@ -44,8 +44,10 @@ private:
 // Text ends at a line feed or a NUL byte.
 std::string_view up_to_end(std::string_view text) {
     std::size_t n = text.size();
-    if (const void* nl = std::memchr(text.data(), '\n', n)) n = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
-    if (const void* nul = std::memchr(text.data(), '\0', n)) n = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
+    if (const void* nl = std::memchr(text.data(), '\n', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(nl) - text.data());
+    if (const void* nul = std::memchr(text.data(), '\0', n))
+        n = static_cast<std::size_t>(static_cast<const char*>(nul) - text.data());
     return text.substr(0, n);
 }
 
@@ -335,8 +337,7 @@ std::vector<SfItem> parse_secondary_items(std::string_view text) {
         // Relation: up to three of "<", "=", ">", or one of the letter codes.
         pos = skip_blanks(text, pos);
         std::size_t rel_start = pos;
-        while (pos < n && pos - rel_start < 3 && (text[pos] == '<' || text[pos] == '=' || text[pos] == '>'))
-            ++pos;
+        while (pos < n && pos - rel_start < 3 && (text[pos] == '<' || text[pos] == '=' || text[pos] == '>')) ++pos;
         if (pos == rel_start && letter_relation(text, pos)) pos += 2;
         const int relation = relation_code(text.substr(rel_start, pos - rel_start));
 
@@ -368,10 +369,10 @@ std::vector<SfItem> parse_secondary_items(std::string_view text) {
 int relation_code(std::string_view rel) {
     if (rel.empty()) return 0;
     switch (rel[0]) {
-        case '=': return 0;
-        case '<': return 2;
-        case '>': return 4;
-        default: break;
+    case '=': return 0;
+    case '<': return 2;
+    case '>': return 4;
+    default: break;
     }
     if (rel.size() != 2) return 0;
     const char a = to_upper(rel[0]), b = to_upper(rel[1]);
@@ -447,8 +448,8 @@ std::string_view history_type_name(int type) {
 void fill_blank_with_default(PNRec& pn, const NRec& n) {
     // The reader gives BR "1.0000" when its field is blank; be as kind here.
     const ValueUnc br = n.BR.empty() ? ValueUnc{1.0f, 0.0f, 6} : get_number_with_unc(n.BR, n.DBR);
-    auto fill = [&br](const std::string& x, const std::string& dx, std::string& px, bool& has_px,
-                      std::string& pdx, bool& has_pdx) {
+    auto fill = [&br](const std::string& x, const std::string& dx, std::string& px, bool& has_px, std::string& pdx,
+                      bool& has_pdx) {
         if (has_px || x.empty()) return;
         const ValueUnc v = get_number_with_unc(x, dx);
         const double value = static_cast<double>(v.value) * br.value;
@@ -483,58 +484,57 @@ Comm generated_comment(char kind, char rtype, int decay_type, const PNRec* pn) {
     m.ib = -1;
     static constexpr std::string_view kAbsolute = "For absolute intensity per 100 decays, multiply by ";
     switch (kind) {
-        case '*':
-            m.rtype = 'G';
-            push_symbol(m, kQ_EG, '*');
-            m.ctext = "Multiply placed.";
-            break;
-        case '&':
-            m.rtype = 'G';
-            push_symbol(m, kQ_EG, '&');
-            push_symbol(m, kQ_RI, '&');
-            m.ctext = "Multiply placed, intensity undivided.";
-            break;
-        case '@':
-            m.rtype = 'G';
-            push_symbol(m, kQ_EG, '@');
-            push_symbol(m, kQ_RI, '@');
-            m.ctext = "Multiply placed, intensity suitable divided.";
-            break;
-        case '?':
-            if (m.rtype == 'G') {
-                push_symbol(m, kQ_EG, '?');
-                m.ctext = "Placement of transition in this level scheme is uncertain.";
-            } else {
-                push_symbol(m, kQ_ED, '?');
-                m.ctext = "Existence of this branching is questionable";
-            }
-            break;
-        case '8':
-            m.rtype = 'G';
-            push_symbol(m, kQ_RI, 0);
-            m.ctext = normalization_sentence(kAbsolute, pn ? &pn->NR : nullptr, pn && pn->has_NR,
-                                             pn ? &pn->DNR : nullptr, pn && pn->has_DNR);
-            break;
-        case '0':
-            m.rtype = 'G';
-            push_symbol(m, kQ_TI, 0);
-            m.ctext = normalization_sentence(kAbsolute, pn ? &pn->NT : nullptr, pn && pn->has_NT,
-                                             pn ? &pn->DNT : nullptr, pn && pn->has_DNT);
-            break;
-        case '9': {
-            push_symbol(m, kQ_RI, 0);
-            push_symbol(m, kQ_TI, 0);
-            push_symbol(m, kQ_IB, 0);
-            push_symbol(m, kQ_IE, 0);
-            std::string lead = "For intensity per ";
-            lead.append(decay_type_name(decay_type));
-            lead.append(" 100 decays, multiply by ");
-            m.ctext = normalization_sentence(lead, pn ? &pn->NB : nullptr, pn && pn->has_NB,
-                                             pn ? &pn->DNB : nullptr, pn && pn->has_DNB);
-            break;
+    case '*':
+        m.rtype = 'G';
+        push_symbol(m, kQ_EG, '*');
+        m.ctext = "Multiply placed.";
+        break;
+    case '&':
+        m.rtype = 'G';
+        push_symbol(m, kQ_EG, '&');
+        push_symbol(m, kQ_RI, '&');
+        m.ctext = "Multiply placed, intensity undivided.";
+        break;
+    case '@':
+        m.rtype = 'G';
+        push_symbol(m, kQ_EG, '@');
+        push_symbol(m, kQ_RI, '@');
+        m.ctext = "Multiply placed, intensity suitable divided.";
+        break;
+    case '?':
+        if (m.rtype == 'G') {
+            push_symbol(m, kQ_EG, '?');
+            m.ctext = "Placement of transition in this level scheme is uncertain.";
+        } else {
+            push_symbol(m, kQ_ED, '?');
+            m.ctext = "Existence of this branching is questionable";
         }
-        default:
-            break;
+        break;
+    case '8':
+        m.rtype = 'G';
+        push_symbol(m, kQ_RI, 0);
+        m.ctext = normalization_sentence(kAbsolute, pn ? &pn->NR : nullptr, pn && pn->has_NR, pn ? &pn->DNR : nullptr,
+                                         pn && pn->has_DNR);
+        break;
+    case '0':
+        m.rtype = 'G';
+        push_symbol(m, kQ_TI, 0);
+        m.ctext = normalization_sentence(kAbsolute, pn ? &pn->NT : nullptr, pn && pn->has_NT, pn ? &pn->DNT : nullptr,
+                                         pn && pn->has_DNT);
+        break;
+    case '9': {
+        push_symbol(m, kQ_RI, 0);
+        push_symbol(m, kQ_TI, 0);
+        push_symbol(m, kQ_IB, 0);
+        push_symbol(m, kQ_IE, 0);
+        std::string lead = "For intensity per ";
+        lead.append(decay_type_name(decay_type));
+        lead.append(" 100 decays, multiply by ");
+        m.ctext = normalization_sentence(lead, pn ? &pn->NB : nullptr, pn && pn->has_NB, pn ? &pn->DNB : nullptr,
+                                         pn && pn->has_DNB);
+        break;
+    }
+    default: break;
     }
     return m;
 }

@@ -1,12 +1,12 @@
 #include "ensdf/dataset_index.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ensdf/card.hpp"
 #include "ensdf/elements.hpp"
@@ -150,8 +150,7 @@ std::vector<SeparationEnergies> separation_table(std::string_view text, const st
     return out;
 }
 
-SeparationEnergies adopted_separation_energies(std::string_view text, const std::vector<DS>& index,
-                                               std::size_t ds) {
+SeparationEnergies adopted_separation_energies(std::string_view text, const std::vector<DS>& index, std::size_t ds) {
     if (ds >= index.size()) return {};
     const DS& me = index[ds];
     for (const DS& other : index) {
@@ -172,8 +171,8 @@ std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const DS& ds, const 
     return std::make_unique<Ensdf>(text.substr(ds.offset), ds.letter, o);
 }
 
-std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds,
-                                     bool quiet, DiagnosticSink* sink) {
+std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds, bool quiet,
+                                     DiagnosticSink* sink) {
     if (ds >= index.size()) return nullptr;
     return parse_dataset(text, index[ds], adopted_separation_energies(text, index, ds), quiet, sink);
 }

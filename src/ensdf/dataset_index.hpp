@@ -14,13 +14,13 @@ namespace kestrova::ensdf {
 
 // Index entry of one data set of a file.
 struct DS {
-    std::string dsid;       // identification record columns 10-39, trimmed
+    std::string dsid;  // identification record columns 10-39, trimmed
     int A = 0;
     int Z = -1;
-    std::string symbol;     // two characters: column 4 and column 5 in lower case
-    char letter = ' ';      // column 9 ("*" stored as a blank)
-    std::uint64_t offset = 0;  // start of the block holding the identification record
-    long line = 1;          // line number of that position, counted from 1
+    std::string symbol;            // two characters: column 4 and column 5 in lower case
+    char letter = ' ';             // column 9 ("*" stored as a blank)
+    std::uint64_t offset = 0;      // start of the block holding the identification record
+    long line = 1;                 // line number of that position, counted from 1
     std::unique_ptr<Ensdf> ensdf;  // parsed on first use
 };
 
@@ -30,10 +30,10 @@ struct DS {
 // the packed layout; blocks of anything else (a mass chain's COMMENTS and
 // REFERENCES data sets, stray blank lines) hold none.
 struct Block {
-    std::uint64_t begin = 0;    // first byte (documentation records included)
-    std::uint64_t end = 0;      // one past the end line and its line end, or the text size
-    bool ended = false;         // an all-blank end line is part of the block
-    std::size_t first_ds = 0;   // its entries in the scan's list
+    std::uint64_t begin = 0;   // first byte (documentation records included)
+    std::uint64_t end = 0;     // one past the end line and its line end, or the text size
+    bool ended = false;        // an all-blank end line is part of the block
+    std::size_t first_ds = 0;  // its entries in the scan's list
     std::size_t n_ds = 0;
 };
 
@@ -51,8 +51,7 @@ SeparationEnergies separation_energies_at(std::string_view text, std::uint64_t o
 
 // Separation energies for data set `index` of a file: from the file's
 // ADOPTED LEVELS data set of the same nuclide.
-SeparationEnergies adopted_separation_energies(std::string_view text, const std::vector<DS>& index,
-                                               std::size_t ds);
+SeparationEnergies adopted_separation_energies(std::string_view text, const std::vector<DS>& index, std::size_t ds);
 
 // The separation energies of every entry of a file, each nuclide's adopted
 // data set read once.
@@ -63,8 +62,8 @@ std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const DS& ds, const 
                                      bool quiet, DiagnosticSink* sink);
 
 // Parses data set `ds` of a file's text, with the file's separation energies.
-std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds,
-                                     bool quiet, DiagnosticSink* sink);
+std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds, bool quiet,
+                                     DiagnosticSink* sink);
 
 // Reads a whole file. False, with a message in `error`, when it cannot be read.
 bool read_file(const std::string& path, std::string& content, std::string& error);

@@ -28,12 +28,10 @@ bool is_key_separator(char c) {
 std::size_t key_length_at(std::string_view text, std::size_t i) {
     auto letters_or_digits = [&](std::size_t p) {
         return p + 2 <= text.size() &&
-               ((is_digit(text[p]) && is_digit(text[p + 1])) ||
-                (is_alpha(text[p]) && is_alpha(text[p + 1])));
+               ((is_digit(text[p]) && is_digit(text[p + 1])) || (is_alpha(text[p]) && is_alpha(text[p + 1])));
     };
     auto key_tail = [&](std::size_t p) {  // two letters, then two digits or two letters
-        return p + 4 <= text.size() && is_alpha(text[p]) && is_alpha(text[p + 1]) &&
-               letters_or_digits(p + 2);
+        return p + 4 <= text.size() && is_alpha(text[p]) && is_alpha(text[p + 1]) && letters_or_digits(p + 2);
     };
     auto ends = [&](std::size_t p) { return p >= text.size() || is_key_separator(text[p]); };
     if (i + 4 <= text.size() && is_digit(text[i]) && is_digit(text[i + 1])) {
@@ -70,16 +68,22 @@ bool is_plain_number(std::string_view s) {
     std::size_t i = 0;
     bool digits = false, dot = false;
     for (; i < s.size(); ++i) {
-        if (is_digit(s[i])) digits = true;
-        else if (s[i] == '.' && !dot) dot = true;
-        else break;
+        if (is_digit(s[i]))
+            digits = true;
+        else if (s[i] == '.' && !dot)
+            dot = true;
+        else
+            break;
     }
     if (!digits) return false;
     if (i < s.size() && (s[i] == 'E' || s[i] == 'e')) {
         ++i;
         if (i < s.size() && (s[i] == '+' || s[i] == '-')) ++i;
         bool exp = false;
-        while (i < s.size() && is_digit(s[i])) { ++i; exp = true; }
+        while (i < s.size() && is_digit(s[i])) {
+            ++i;
+            exp = true;
+        }
         if (!exp) return false;
     }
     return i == s.size();
@@ -129,9 +133,12 @@ int packed_level_key(char c1, char c2) {
         n = (c1 == ' ') ? c2 - '0' : 10 * code(c1) + code(c2) - 528;
     } else if (is_alpha(c2)) {
         int v = 0;
-        if (is_digit(c1)) v = 52 * (c1 - '0' + 1);
-        else if (c1 >= 'A' && c1 <= 'Z') v = 52 * (c1 - 'A' + 11);
-        else if (c1 >= 'a' && c1 <= 'z') v = 52 * (c1 - 'a' + 37);
+        if (is_digit(c1))
+            v = 52 * (c1 - '0' + 1);
+        else if (c1 >= 'A' && c1 <= 'Z')
+            v = 52 * (c1 - 'A' + 11);
+        else if (c1 >= 'a' && c1 <= 'z')
+            v = 52 * (c1 - 'a' + 37);
         const int w = (c2 >= 'A' && c2 <= 'Z') ? c2 - 'A' + 100 : c2 - 'a' + 126;
         n = v + w;
     }
@@ -154,28 +161,26 @@ int decay_type_of(std::string_view dsid) {
     return 4;
 }
 
-Ensdf::Ensdf(std::string_view text, char letter, const EnsdfOptions& options) {
-    read(text, letter, options);
-}
+Ensdf::Ensdf(std::string_view text, char letter, const EnsdfOptions& options) { read(text, letter, options); }
 
 Ensdf::~Ensdf() = default;
 
 char Ensdf::decay_letter() const {
     switch (decay_type_) {
-        case 1: return 'A';
-        case 2: return 'B';
-        case 3: return 'E';
-        case 4: return 'D';
-        default: return ' ';
+    case 1: return 'A';
+    case 2: return 'B';
+    case 3: return 'E';
+    case 4: return 'D';
+    default: return ' ';
     }
 }
 
 const Comm* Ensdf::flag_comment(char flag) const {
     switch (flag) {
-        case '*': return flag_comments_[0];
-        case '&': return flag_comments_[1];
-        case '@': return flag_comments_[2];
-        default: return nullptr;
+    case '*': return flag_comments_[0];
+    case '&': return flag_comments_[1];
+    case '@': return flag_comments_[2];
+    default: return nullptr;
     }
 }
 
@@ -212,9 +217,7 @@ bool Ensdf::AddPRec(std::optional<PRec> rec) {
     return true;
 }
 
-bool Ensdf::is_nsr_key(std::string_view key) {
-    return !key.empty() && key_length_at(key, 0) == key.size();
-}
+bool Ensdf::is_nsr_key(std::string_view key) { return !key.empty() && key_length_at(key, 0) == key.size(); }
 
 void Ensdf::AddNSRKey(std::string_view key, bool starred) {
     if (key.size() != 6 && key.size() != 8) return;
@@ -228,8 +231,8 @@ void Ensdf::AddNSRKey(std::string_view key, bool starred) {
         if (same_key(old, k)) return;
     if (starred) {
         k += '*';
-        auto it = std::find_if(nsr_keys_.begin(), nsr_keys_.end(),
-                               [](const std::string& s) { return s.back() != '*'; });
+        auto it =
+            std::find_if(nsr_keys_.begin(), nsr_keys_.end(), [](const std::string& s) { return s.back() != '*'; });
         nsr_keys_.insert(it, std::move(k));
         return;
     }
@@ -360,8 +363,10 @@ void Ensdf::read(std::string_view text, char letter, const EnsdfOptions& options
         const char c6 = card.col(6);
         const bool continuation = (c6 != ' ' && c6 != '1') || (c6 == '1' && card.col(10) == '$');
         current_line_ = line_no();
-        if (continuation) process_continuation(card, line_no());
-        else process_primary(card, line_no());
+        if (continuation)
+            process_continuation(card, line_no());
+        else
+            process_primary(card, line_no());
         more = next();
     }
 
@@ -415,10 +420,16 @@ void Ensdf::process_primary(const Card& card, long line) {
         int indx = -1;
         bool band = false;
         switch (c8) {
-            case 'A': case 'B': case 'D': case 'E': indx = nDecay() - 1; break;
-            case 'G': indx = nGamma() - 1; break;
-            case 'L': indx = static_cast<int>(levels_.size()) - 1; band = true; break;
-            default: break;
+        case 'A':
+        case 'B':
+        case 'D':
+        case 'E': indx = nDecay() - 1; break;
+        case 'G': indx = nGamma() - 1; break;
+        case 'L':
+            indx = static_cast<int>(levels_.size()) - 1;
+            band = true;
+            break;
+        default: break;
         }
         auto c = std::make_unique<Comm>(comment_from_card(card.text(), indx));
         const bool is_band = band && comment_lists_band(*c);
@@ -430,66 +441,69 @@ void Ensdf::process_primary(const Card& card, long line) {
     if (c7 == 'P') return;
     (void)line;
     switch (c8) {
-        case 'A': case 'B': case 'D': case 'E': add_decay_record(card); break;
-        case 'G': add_gamma_record(card); break;
-        case 'H': {
-            HRec h;
-            parse_history(h, card.text());
-            hrecs_.push_back(std::move(h));
-            break;
-        }
-        case 'L': add_level_record(card); break;
-        case 'N': {
-            auto n = std::make_unique<NRec>();
-            n->NR = str(card.field(10, 19));
-            n->DNR = str(card.field(20, 21));
-            n->NT = str(card.field(22, 29));
-            n->DNT = str(card.field(30, 31));
-            n->BR = str(card.field(32, 39));
-            if (n->BR.empty()) n->BR = "1.0000";
-            n->BRpc = br_percentage(n->BR);
-            n->DBR = str(card.field(40, 41));
-            n->NB = str(card.field(42, 49));
-            n->DNB = str(card.field(50, 55));
-            n->NP = str(card.field(56, 62));
-            n->DNP = str(card.field(63, 64));
-            nrec_ = std::move(n);
-            break;
-        }
-        case 'P': {
-            PRec p;
-            p.nucid = str(card.raw(1, 4));
-            p.nucid += Card::lower(card.col(5));
-            p.E = str(card.field(10, 19));
-            p.DE = str(card.field(20, 21));
-            p.J = str(card.field(22, 39));
-            p.T = str(card.field(40, 49));
-            p.DT = str(card.field(50, 55));
-            p.QP = str(card.field(65, 74));
-            p.DQP = str(card.field(75, 76));
-            p.A = mass_number(card.raw(1, 3));
-            p.Z = element_z(card.raw(4, 5), p.A);
-            AddPRec(std::move(p));
-            break;
-        }
-        case 'Q': {
-            auto q = std::make_unique<QRec>();
-            q->QM = str(card.field(10, 19));
-            q->DQM = str(card.field(20, 21));
-            q->SN = str(card.field(22, 29));
-            q->DSN = str(card.field(30, 31));
-            q->SP = str(card.field(32, 39));
-            q->DSP = str(card.field(40, 41));
-            q->QA = str(card.field(42, 49));
-            q->DQA = str(card.field(50, 55));
-            q->QREF = str(card.field(56, 80));
-            ScanNSRKeys(card.raw(56, 80));
-            qrec_ = std::move(q);
-            break;
-        }
-        case 'R': ScanNSRKeys(card.raw(10, 80)); break;
-        case 'X': AddXref(Xref{card.col(9), str(card.field(10, 39))}); break;
-        default: break;
+    case 'A':
+    case 'B':
+    case 'D':
+    case 'E': add_decay_record(card); break;
+    case 'G': add_gamma_record(card); break;
+    case 'H': {
+        HRec h;
+        parse_history(h, card.text());
+        hrecs_.push_back(std::move(h));
+        break;
+    }
+    case 'L': add_level_record(card); break;
+    case 'N': {
+        auto n = std::make_unique<NRec>();
+        n->NR = str(card.field(10, 19));
+        n->DNR = str(card.field(20, 21));
+        n->NT = str(card.field(22, 29));
+        n->DNT = str(card.field(30, 31));
+        n->BR = str(card.field(32, 39));
+        if (n->BR.empty()) n->BR = "1.0000";
+        n->BRpc = br_percentage(n->BR);
+        n->DBR = str(card.field(40, 41));
+        n->NB = str(card.field(42, 49));
+        n->DNB = str(card.field(50, 55));
+        n->NP = str(card.field(56, 62));
+        n->DNP = str(card.field(63, 64));
+        nrec_ = std::move(n);
+        break;
+    }
+    case 'P': {
+        PRec p;
+        p.nucid = str(card.raw(1, 4));
+        p.nucid += Card::lower(card.col(5));
+        p.E = str(card.field(10, 19));
+        p.DE = str(card.field(20, 21));
+        p.J = str(card.field(22, 39));
+        p.T = str(card.field(40, 49));
+        p.DT = str(card.field(50, 55));
+        p.QP = str(card.field(65, 74));
+        p.DQP = str(card.field(75, 76));
+        p.A = mass_number(card.raw(1, 3));
+        p.Z = element_z(card.raw(4, 5), p.A);
+        AddPRec(std::move(p));
+        break;
+    }
+    case 'Q': {
+        auto q = std::make_unique<QRec>();
+        q->QM = str(card.field(10, 19));
+        q->DQM = str(card.field(20, 21));
+        q->SN = str(card.field(22, 29));
+        q->DSN = str(card.field(30, 31));
+        q->SP = str(card.field(32, 39));
+        q->DSP = str(card.field(40, 41));
+        q->QA = str(card.field(42, 49));
+        q->DQA = str(card.field(50, 55));
+        q->QREF = str(card.field(56, 80));
+        ScanNSRKeys(card.raw(56, 80));
+        qrec_ = std::move(q);
+        break;
+    }
+    case 'R': ScanNSRKeys(card.raw(10, 80)); break;
+    case 'X': AddXref(Xref{card.col(9), str(card.field(10, 39))}); break;
+    default: break;
     }
 }
 
@@ -509,35 +523,37 @@ void Ensdf::process_continuation(const Card& card, long) {
     if (card.col(6) == 'S') return;
     auto add_fields = [&](SecondaryFields& sf) {
         for (auto& item : parse_secondary_items(card.raw(10, 80))) {
-            if (item.isym == quantity_XREF() || item.isym == quantity_FL() || item.isym == quantity_FLAG())
-                continue;
+            if (item.isym == quantity_XREF() || item.isym == quantity_FL() || item.isym == quantity_FLAG()) continue;
             sf.emplace_back(item.isym, item.relation, std::move(item.value));
         }
     };
     switch (c8) {
-        case 'A': case 'B': case 'D': case 'E':
-            if (!decays_.empty()) add_fields(decays_.back().sf);
-            break;
-        case 'G':
-            if (!gammas_.empty()) gamma_secondary(card);
-            break;
-        case 'L':
-            if (!levels_.empty()) level_secondary(card);
-            break;
-        case 'N':
-            if (nrec_) add_fields(nrec_->sf);
-            break;
-        case 'P':
-            if (!prec_.empty()) add_fields(prec_.back().sf);
-            break;
-        case 'Q':
-            if (qrec_) add_fields(qrec_->sf);
-            break;
-        case 'R': ScanNSRKeys(card.raw(10, 80)); break;
-        case 'H':
-            if (!hrecs_.empty()) parse_history(hrecs_.back(), card.text());
-            break;
-        default: break;
+    case 'A':
+    case 'B':
+    case 'D':
+    case 'E':
+        if (!decays_.empty()) add_fields(decays_.back().sf);
+        break;
+    case 'G':
+        if (!gammas_.empty()) gamma_secondary(card);
+        break;
+    case 'L':
+        if (!levels_.empty()) level_secondary(card);
+        break;
+    case 'N':
+        if (nrec_) add_fields(nrec_->sf);
+        break;
+    case 'P':
+        if (!prec_.empty()) add_fields(prec_.back().sf);
+        break;
+    case 'Q':
+        if (qrec_) add_fields(qrec_->sf);
+        break;
+    case 'R': ScanNSRKeys(card.raw(10, 80)); break;
+    case 'H':
+        if (!hrecs_.empty()) parse_history(hrecs_.back(), card.text());
+        break;
+    default: break;
     }
 }
 
@@ -620,33 +636,33 @@ void Ensdf::add_decay_record(const Card& card) {
     d.IB = str(card.field(22, 29));
     d.DIB = str(card.field(30, 31));
     switch (decay_type_) {
-        case 1:
-            d.HF = str(card.field(32, 39));
-            d.DHF = str(card.field(40, 41));
-            break;
-        case 2:
-            d.LOGFT = str(card.field(42, 49));
-            d.DFT = str(card.field(50, 55));
-            d.UN = str(card.field(78, 79));
-            break;
-        case 3:
-            d.IE = str(card.field(32, 39));
-            d.DIE = str(card.field(40, 41));
-            d.LOGFT = str(card.field(42, 49));
-            d.DFT = str(card.field(50, 55));
-            d.TI = str(card.field(65, 74));
-            d.DTI = str(card.field(75, 76));
-            d.UN = str(card.field(78, 79));
-            break;
-        case 4:
-            d.particle = card.col(9);
-            d.EI = str(card.field(32, 39));
-            d.T = str(card.field(40, 49));
-            d.DT = str(card.field(50, 55));
-            d.L = str(card.field(56, 64));
-            d.coin = card.col(78);
-            break;
-        default: break;
+    case 1:
+        d.HF = str(card.field(32, 39));
+        d.DHF = str(card.field(40, 41));
+        break;
+    case 2:
+        d.LOGFT = str(card.field(42, 49));
+        d.DFT = str(card.field(50, 55));
+        d.UN = str(card.field(78, 79));
+        break;
+    case 3:
+        d.IE = str(card.field(32, 39));
+        d.DIE = str(card.field(40, 41));
+        d.LOGFT = str(card.field(42, 49));
+        d.DFT = str(card.field(50, 55));
+        d.TI = str(card.field(65, 74));
+        d.DTI = str(card.field(75, 76));
+        d.UN = str(card.field(78, 79));
+        break;
+    case 4:
+        d.particle = card.col(9);
+        d.EI = str(card.field(32, 39));
+        d.T = str(card.field(40, 49));
+        d.DT = str(card.field(50, 55));
+        d.L = str(card.field(56, 64));
+        d.coin = card.col(78);
+        break;
+    default: break;
     }
     const char q = card.col(80);
     d.q = (q == '?' || q == 'Q' || q == 'S') ? 'Q' : ' ';
@@ -665,8 +681,7 @@ void Ensdf::add_decay_record(const Card& card) {
             const ValueUnc pe = get_number_with_unc(p.E, p.DE);
             const ValueUnc le = get_number_with_unc(lev.E, lev.DE);
             const double e = static_cast<double>(qp.value) + pe.value - le.value;
-            const double de = std::sqrt(static_cast<double>(qp.unc) * qp.unc +
-                                        static_cast<double>(pe.unc) * pe.unc +
+            const double de = std::sqrt(static_cast<double>(qp.unc) * qp.unc + static_cast<double>(pe.unc) * pe.unc +
                                         static_cast<double>(le.unc) * le.unc);
             const int prec = std::min(qp.precision, le.precision);
             if (e > 0) {
@@ -719,12 +734,15 @@ void Ensdf::gamma_secondary(const Card& card) {
         } else {
             if (item.isym == quantity_FLAG()) {
                 int slot = -1;
-                if (item.value == "*") slot = 0;
-                else if (item.value == "&") slot = 1;
-                else if (item.value == "@") slot = 2;
+                if (item.value == "*")
+                    slot = 0;
+                else if (item.value == "&")
+                    slot = 1;
+                else if (item.value == "@")
+                    slot = 2;
                 if (slot >= 0 && !flag_comments_[slot])
-                    flag_comments_[slot] = AddComm(
-                        std::make_unique<Comm>(generated_comment(item.value[0], 'G', decay_type_, nullptr)));
+                    flag_comments_[slot] =
+                        AddComm(std::make_unique<Comm>(generated_comment(item.value[0], 'G', decay_type_, nullptr)));
             }
             g.sf.emplace_back(item.isym, item.relation, std::move(item.value));
         }

@@ -22,10 +22,10 @@ struct SeparationEnergies {
 };
 
 struct EnsdfOptions {
-    bool quiet = false;                    // no message for a bad level energy
-    DiagnosticSink* sink = nullptr;        // where messages go (none: dropped)
-    long first_line = 1;                   // line number of the first line of the text
-    SeparationEnergies separation;         // fallback SN/SP offsets
+    bool quiet = false;              // no message for a bad level energy
+    DiagnosticSink* sink = nullptr;  // where messages go (none: dropped)
+    long first_line = 1;             // line number of the first line of the text
+    SeparationEnergies separation;   // fallback SN/SP offsets
 };
 
 class Ensdf {
@@ -70,7 +70,7 @@ public:
     const std::vector<Xref>& xrefs() const { return xrefs_; }
     const std::vector<int>& gamma_order() const { return gamma_order_; }
 
-    const Comm* flag_comment(char flag) const;   // '*', '&', '@'
+    const Comm* flag_comment(char flag) const;  // '*', '&', '@'
     const Comm* nr_comment() const { return nr_comment_; }
     const Comm* nt_comment() const { return nt_comment_; }
     const Comm* nb_comment() const { return nb_comment_; }
@@ -112,12 +112,10 @@ public:
     // ---- Level and band selection (ensdf/selection.hpp, selection.cpp) ----
     // Marks the levels and gammas a filter selects; no filter, or the
     // CompleteDS kind, selects everything. Messages go to `sink`.
-    struct LevelSelection SelectLevels(const struct SelectLevelFilter* filter,
-                                       DiagnosticSink* sink = nullptr);
+    struct LevelSelection SelectLevels(const struct SelectLevelFilter* filter, DiagnosticSink* sink = nullptr);
     // A fixed choice (0 whole data set, 1 yrast, k >= 2 band comment k - 1):
     // sets `filter` to it and selects.
-    struct LevelSelection SelectBand(int band, struct SelectLevelFilter& filter,
-                                     DiagnosticSink* sink = nullptr);
+    struct LevelSelection SelectBand(int band, struct SelectLevelFilter& filter, DiagnosticSink* sink = nullptr);
     // The window title for a filter (NUCID, ":", the selection's text); also
     // kept as file_info().
     const std::string& SetFileInfo(const struct SelectLevelFilter* filter);
@@ -127,8 +125,8 @@ public:
     bool TestLevel(const struct SelectLevelFilter* filter, int level);
     // Level owning each integer spin 0-99 in the last yrast pass; -1 = free.
     int yrast_entry(int spin) const {
-        return spin >= 0 && spin < static_cast<int>(yrast_table_.size())
-                   ? yrast_table_[static_cast<std::size_t>(spin)] : -1;
+        return spin >= 0 && spin < static_cast<int>(yrast_table_.size()) ? yrast_table_[static_cast<std::size_t>(spin)]
+                                                                         : -1;
     }
     void ClearYrastTable() { yrast_table_.assign(100, -1); }
 

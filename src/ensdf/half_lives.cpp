@@ -28,22 +28,22 @@ double half_life_seconds(std::string_view T) {
     // Widths: T = hbar ln2 / width.
     auto width = [v](double c) { return v > 0.0 ? c / v : 0.0; };
     switch (c1) {
-        case 'Y': return v * 3.1536e7;
-        case 'D': return v * 86400.0;
-        case 'H': return v * 3600.0;
-        case 'M':
-            if (c2 == 'S') return v * 1.0e-3;
-            if (c2 == 'E') return width(4.562e-22);
-            return v * 60.0;
-        case 'S': return v;
-        case 'U': return c2 == 'S' ? v * 1.0e-6 : 0.0;
-        case 'N': return c2 == 'S' ? v * 1.0e-9 : 0.0;
-        case 'P': return c2 == 'S' ? v * 1.0e-12 : 0.0;
-        case 'F': return c2 == 'S' ? v * 1.0e-15 : 0.0;
-        case 'A': return c2 == 'S' ? v * 1.0e-18 : 0.0;
-        case 'E': return c2 == 'V' ? width(4.562e-16) : 0.0;
-        case 'K': return c2 == 'E' ? width(4.562e-19) : 0.0;
-        default: return 0.0;
+    case 'Y': return v * 3.1536e7;
+    case 'D': return v * 86400.0;
+    case 'H': return v * 3600.0;
+    case 'M':
+        if (c2 == 'S') return v * 1.0e-3;
+        if (c2 == 'E') return width(4.562e-22);
+        return v * 60.0;
+    case 'S': return v;
+    case 'U': return c2 == 'S' ? v * 1.0e-6 : 0.0;
+    case 'N': return c2 == 'S' ? v * 1.0e-9 : 0.0;
+    case 'P': return c2 == 'S' ? v * 1.0e-12 : 0.0;
+    case 'F': return c2 == 'S' ? v * 1.0e-15 : 0.0;
+    case 'A': return c2 == 'S' ? v * 1.0e-18 : 0.0;
+    case 'E': return c2 == 'V' ? width(4.562e-16) : 0.0;
+    case 'K': return c2 == 'E' ? width(4.562e-19) : 0.0;
+    default: return 0.0;
     }
 }
 
@@ -98,12 +98,12 @@ PlainHalfLife plain_half_life(std::string_view T, std::string_view DT) {
     const UncKind kind = classify_unc(DT);
     std::string_view prefix;
     switch (kind) {
-        case UncKind::GT:
-        case UncKind::GE: prefix = ">"; break;
-        case UncKind::LT:
-        case UncKind::LE: prefix = "<"; break;
-        case UncKind::AP: prefix = "~"; break;
-        default: break;
+    case UncKind::GT:
+    case UncKind::GE: prefix = ">"; break;
+    case UncKind::LT:
+    case UncKind::LE: prefix = "<"; break;
+    case UncKind::AP: prefix = "~"; break;
+    default: break;
     }
     if (prefix.empty()) r.unc = std::string(DT.substr(0, 6));
     r.label.reserve(11);

@@ -41,7 +41,9 @@ bool LevelDocument::Open(const std::string& path) {
 
 int LevelDocument::Find(std::string_view name) const { return find_dataset(ds_, name); }
 
-Ensdf* LevelDocument::parsed(int iDS) const { return valid(iDS) ? ds_[static_cast<std::size_t>(iDS)].ensdf.get() : nullptr; }
+Ensdf* LevelDocument::parsed(int iDS) const {
+    return valid(iDS) ? ds_[static_cast<std::size_t>(iDS)].ensdf.get() : nullptr;
+}
 
 Ensdf* LevelDocument::Parse(int iDS) {
     if (valid(iDS)) {

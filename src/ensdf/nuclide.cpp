@@ -77,8 +77,7 @@ int Nuclide::UpdateDS(NuclideDataSets& data, int iDS) const {
             return 0;
         }
     }
-    data.sink().report("Nuclide::UpdateDS()",
-                       format("ERROR: Can'r create Ensdf iDS=%d %d%s", iDS, a, symbol.c_str()));
+    data.sink().report("Nuclide::UpdateDS()", format("ERROR: Can'r create Ensdf iDS=%d %d%s", iDS, a, symbol.c_str()));
     return 1;
 }
 

@@ -75,9 +75,9 @@ public:
     std::int32_t adau = 0, bdau = 0, edau = 0;  // alpha, beta, EC daughter
     std::int32_t N = 0;
     std::int32_t Z = 0;
-    std::string symbol;                  // at most two characters
-    std::uint32_t decay_flags = 0;       // decay relations drawn on the chart
-    std::vector<std::string> lines;      // text shown in the nuclide's box
+    std::string symbol;              // at most two characters
+    std::uint32_t decay_flags = 0;   // decay relations drawn on the chart
+    std::vector<std::string> lines;  // text shown in the nuclide's box
     int colour = 15;
     std::array<std::int32_t, 3> offsets = {-1, -1, -1};  // records in the chart databases
 

@@ -10,10 +10,10 @@ namespace kestrova::ensdf {
 
 // Relation codes of a secondary field: 0 "=", 1 "~", 2 "<", 3 "<=", 4 ">", 5 ">=".
 struct SecondaryField {
-    int isym = -1;       // quantity number
-    int relation = 0;    // relation code
-    std::string value;   // value text (uncertainty digits wrapped in "{I..}")
-    std::string text;    // second text, set by views; empty until then
+    int isym = -1;      // quantity number
+    int relation = 0;   // relation code
+    std::string value;  // value text (uncertainty digits wrapped in "{I..}")
+    std::string text;   // second text, set by views; empty until then
 
     SecondaryField() = default;
     SecondaryField(int q, int rel, std::string v) : isym(q), relation(rel), value(std::move(v)) {}
@@ -23,9 +23,9 @@ using SecondaryFields = std::vector<SecondaryField>;
 
 // A comment record, a band definition or a comment the reader generates.
 struct Comm {
-    char c = 'C';       // comment kind: upper-cased column 7 ("C", "D", "T", "P")
-    char rtype = ' ';   // record type commented: upper-cased column 8 (blank: general)
-    char psym = ' ';    // upper-cased column 9
+    char c = 'C';            // comment kind: upper-cased column 7 ("C", "D", "T", "P")
+    char rtype = ' ';        // record type commented: upper-cased column 8 (blank: general)
+    char psym = ' ';         // upper-cased column 9
     std::vector<int> isym;   // at most 8 quantity numbers
     std::vector<char> falg;  // one flag character per isym entry (0 = no flag)
     std::string ctext;       // the comment text
@@ -85,11 +85,11 @@ struct Level {
     bool has_xref = false;
     float energy = 0.0f;  // keV, letter offsets resolved
     SecondaryFields sf;
-    int first_gamma = 0;     // index of its first gamma in the gamma array
-    int first_feeding = 0;   // index of its first feeding gamma in the gamma order
-    int first_decay = 0;     // index of its first decay in the decay array
-    int n_parents = 0;       // parent records read before it
-    int band = 0;            // 0 = in no band
+    int first_gamma = 0;    // index of its first gamma in the gamma array
+    int first_feeding = 0;  // index of its first feeding gamma in the gamma order
+    int first_decay = 0;    // index of its first decay in the decay array
+    int n_parents = 0;      // parent records read before it
+    int band = 0;           // 0 = in no band
 };
 
 struct Gamma {
@@ -101,7 +101,7 @@ struct Gamma {
     float energy = 0.0f;
     bool has_energy = false;  // E gave a number
     int initial = 0;
-    int final = -1;  // -1 = unplaced
+    int final = -1;      // -1 = unplaced
     SecondaryFields sf;  // the first is always FLAG "=" column 77
 };
 
@@ -117,8 +117,8 @@ struct Decay {
     std::string EI, T, DT, L;  // other decays
     char coin = ' ';
     char q = ' ';
-    int level = -1;            // level it feeds
-    SecondaryFields sf;        // the first is always FLAG "=" column 77
+    int level = -1;      // level it feeds
+    SecondaryFields sf;  // the first is always FLAG "=" column 77
     bool computed_energy = false;
 };
 

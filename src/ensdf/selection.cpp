@@ -32,8 +32,8 @@ bool has_digit(std::string_view s) { return std::any_of(s.begin(), s.end(), is_d
 // Whether the filter narrows the data set at all (kinds 1-3); any other kind
 // selects everything.
 bool narrows(const SelectLevelFilter* f) {
-    return f && (f->Flag == FilterKind::SelectLevels || f->Flag == FilterKind::SelectBands ||
-                 f->Flag == FilterKind::Yrast);
+    return f &&
+           (f->Flag == FilterKind::SelectLevels || f->Flag == FilterKind::SelectBands || f->Flag == FilterKind::Yrast);
 }
 
 bool blank_flag(char flag) { return flag == ' ' || flag == '\0'; }
@@ -42,10 +42,10 @@ bool blank_flag(char flag) { return flag == ' ' || flag == '\0'; }
 
 std::string_view filter_kind_name(FilterKind kind) {
     switch (kind) {
-        case FilterKind::CompleteDS: return "CompleteDS";
-        case FilterKind::SelectLevels: return "SelectLevels";
-        case FilterKind::SelectBands: return "SelectBands";
-        case FilterKind::Yrast: return "Yrast";
+    case FilterKind::CompleteDS: return "CompleteDS";
+    case FilterKind::SelectLevels: return "SelectLevels";
+    case FilterKind::SelectBands: return "SelectBands";
+    case FilterKind::Yrast: return "Yrast";
     }
     return "Unknown";
 }
@@ -90,8 +90,7 @@ std::string band_flags(const Comm& band) {
     std::string flags;
     const std::size_t n = std::min(band.isym.size(), band.falg.size());
     for (std::size_t i = 0; i < n; ++i)
-        if (band.isym[i] == kQ_BAND && !blank_flag(band.falg[i]) &&
-            flags.find(band.falg[i]) == std::string::npos)
+        if (band.isym[i] == kQ_BAND && !blank_flag(band.falg[i]) && flags.find(band.falg[i]) == std::string::npos)
             flags.push_back(band.falg[i]);
     return flags;
 }
@@ -258,8 +257,8 @@ bool Ensdf::TestLevel(const SelectLevelFilter* filter, int level) {
     const double s = std::fabs(spin);
     const double n = std::floor(s + 0.1);
     const bool even = std::fmod(n, 2.0) == 0.0;
-    const bool in_class = (assigned && (bits & F::kEvenSpin) && even) ||
-                          (assigned && (bits & F::kOddSpin) && !even) || (!assigned && (bits & F::kNoSpin));
+    const bool in_class = (assigned && (bits & F::kEvenSpin) && even) || (assigned && (bits & F::kOddSpin) && !even) ||
+                          (!assigned && (bits & F::kNoSpin));
     if (!in_class) return false;
 
     if ((bits & F::kSpinMin) && s < filter->jmin) return false;
@@ -347,8 +346,7 @@ LevelSelection Ensdf::SelectLevels(const SelectLevelFilter* filter, DiagnosticSi
                 }
             } else {
                 char text[96];
-                std::snprintf(text, sizeof text, "Final level %d exceed\r\nnlevel=%d (Ensdf::SelectBand())", f,
-                              nl);
+                std::snprintf(text, sizeof text, "Final level %d exceed\r\nnlevel=%d (Ensdf::SelectBand())", f, nl);
                 out.report(kCaption, text, Severity::Warning);
             }
         }

@@ -25,10 +25,10 @@ std::string_view filter_kind_name(FilterKind kind);
 
 struct SelectLevelFilter {
     // Bits of `bits`.
-    static constexpr std::uint32_t kYrast = 0x0001;           // lowest level of each integer spin
-    static constexpr std::uint32_t kEvenSpin = 0x0004;        // integer part of the spin even
-    static constexpr std::uint32_t kOddSpin = 0x0008;         // integer part of the spin odd
-    static constexpr std::uint32_t kNoSpin = 0x0010;          // levels without spin assignment
+    static constexpr std::uint32_t kYrast = 0x0001;     // lowest level of each integer spin
+    static constexpr std::uint32_t kEvenSpin = 0x0004;  // integer part of the spin even
+    static constexpr std::uint32_t kOddSpin = 0x0008;   // integer part of the spin odd
+    static constexpr std::uint32_t kNoSpin = 0x0010;    // levels without spin assignment
     static constexpr std::uint32_t kPositiveParity = 0x0020;
     static constexpr std::uint32_t kNegativeParity = 0x0040;
     static constexpr std::uint32_t kNoParity = 0x0080;
@@ -125,15 +125,15 @@ struct LevelDialogInput {
     std::string half_life_min, half_life_max;  // seconds
     std::string spin_min, spin_max;
     // Check boxes.
-    bool yrast = false;               // "Yrast"
-    bool even_spin = false;           // "Even spin or 1/2 5/2..."
-    bool odd_spin = false;            // "Odd spin or 3/2 7/2 ..."
-    bool no_spin = false;             // "None assigned" (spin)
-    bool even_parity = false;         // "Even parity"
-    bool odd_parity = false;          // "Odd parity"
-    bool no_parity = false;           // "None assigned" (parity)
-    bool exclude_relative_spin = false;   // "Exclude J+... or J~"
-    bool exclude_offset_energy = false;   // "Exclude X+ or Y+ or Z+..."
+    bool yrast = false;                  // "Yrast"
+    bool even_spin = false;              // "Even spin or 1/2 5/2..."
+    bool odd_spin = false;               // "Odd spin or 3/2 7/2 ..."
+    bool no_spin = false;                // "None assigned" (spin)
+    bool even_parity = false;            // "Even parity"
+    bool odd_parity = false;             // "Odd parity"
+    bool no_parity = false;              // "None assigned" (parity)
+    bool exclude_relative_spin = false;  // "Exclude J+... or J~"
+    bool exclude_offset_energy = false;  // "Exclude X+ or Y+ or Z+..."
     // "Apply to a &new window" rather than "&Apply to the current window".
     bool new_window = false;
 };
@@ -157,9 +157,9 @@ std::optional<float> dialog_number(std::string_view text);
 // Band dialog.
 
 struct BandDialogItem {
-    int band = 0;         // band number (1 .. nBand - 1)
+    int band = 0;  // band number (1 .. nBand - 1)
     char flag = ' ';
-    std::string label;    // "%c: %s", the band text cut to 64 characters
+    std::string label;      // "%c: %s", the band text cut to 64 characters
     bool selected = false;  // one of its flags is in the current filter's `selbands`
 };
 

@@ -26,10 +26,10 @@ namespace {
 // (25/2)" define the reference spin instead.
 
 struct JPrefix {
-    std::size_t pos = 0;        // where the spin reading starts
+    std::size_t pos = 0;  // where the spin reading starts
     bool relative = false;
     bool defines_reference = false;
-    bool negative = false;      // relative offset written with "-": "J-3"
+    bool negative = false;  // relative offset written with "-": "J-3"
 };
 
 JPrefix parse_j_prefix(std::string_view J) {
@@ -69,8 +69,7 @@ SpinNumber first_spin_from(std::string_view J, std::size_t from) {
     r.found = true;
     r.begin = i;
     r.value = static_cast<double>(digits_value(J, i, e));
-    if (e + 1 < J.size() && J[e] == '/' && J[e + 1] == '2' && (e + 2 == J.size() || !is_digit(J[e + 2])))
-        r.value /= 2;
+    if (e + 1 < J.size() && J[e] == '/' && J[e + 1] == '2' && (e + 2 == J.size() || !is_digit(J[e + 2]))) r.value /= 2;
     return r;
 }
 

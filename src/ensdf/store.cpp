@@ -137,8 +137,8 @@ bool Catalog::Load(std::string bytes, std::string name, DiagnosticSink& sink) {
     refused_ = false;
     const auto size = static_cast<std::int64_t>(bytes_.size());
     if (size < kCatalogRecord)
-        return refuse(format("\"%s\" is not a catalog: it holds %lld bytes, less than one record of %d.",
-                             name_.c_str(), static_cast<long long>(size), kCatalogRecord),
+        return refuse(format("\"%s\" is not a catalog: it holds %lld bytes, less than one record of %d.", name_.c_str(),
+                             static_cast<long long>(size), kCatalogRecord),
                       sink);
     // Every record the file holds must carry its own mass number; a record
     // the file ends inside means the file was cut.
@@ -180,8 +180,7 @@ CatalogLookup Catalog::Find(int kind, int A, CatalogRecord& out, DiagnosticSink&
                     Severity::Warning);
         return CatalogLookup::Missing;
     }
-    std::string_view line =
-        record_line(std::string_view(bytes_).substr(static_cast<std::size_t>(pos), kCatalogRecord));
+    std::string_view line = record_line(std::string_view(bytes_).substr(static_cast<std::size_t>(pos), kCatalogRecord));
     if (!read_two_ints(line, out.A, out.Z0) || out.A != A) return CatalogLookup::Refused;  // checked on loading
     if (line.size() <= 8) return CatalogLookup::Found;
     std::string_view list = line.substr(8);

@@ -94,24 +94,22 @@ constexpr Replacement kGeneral[] = {
 
 // Incoming particle, between "(" and ",".
 constexpr Replacement kIncoming[] = {
-    {"A,", "|a,"},        {"D,", "d,"},         {"E-", "e{+-}"},     {"E+", "e{++}"},
-    {"E,", "e,"},         {"G,", "|g,"},        {"HI,", "HI,"},      {"MU-", "|m{+-}"},
-    {"MU+", "|m{++}"},    {"MU", "|m"},         {"NI", "Ni"},        {"NU", "|n"},
-    {"N,", "n,"},         {"K-", "|k{+-}"},     {"K+", "|k{++}"},    {"K0", "|k{+0}"},
-    {"KAPPA-", "|k{+-}"}, {"KAPPA+", "|k{++}"}, {"PI-", "|p{+-}"},   {"PI+", "|p{++}"},
-    {"PI0", "|p{+0}"},    {"PI", "|p"},         {"POL", "pol"},      {"P,", "p,"},
-    {"SI", "Si"},         {"T,", "t,"},
+    {"A,", "|a,"},     {"D,", "d,"},         {"E-", "e{+-}"},      {"E+", "e{++}"},   {"E,", "e,"},
+    {"G,", "|g,"},     {"HI,", "HI,"},       {"MU-", "|m{+-}"},    {"MU+", "|m{++}"}, {"MU", "|m"},
+    {"NI", "Ni"},      {"NU", "|n"},         {"N,", "n,"},         {"K-", "|k{+-}"},  {"K+", "|k{++}"},
+    {"K0", "|k{+0}"},  {"KAPPA-", "|k{+-}"}, {"KAPPA+", "|k{++}"}, {"PI-", "|p{+-}"}, {"PI+", "|p{++}"},
+    {"PI0", "|p{+0}"}, {"PI", "|p"},         {"POL", "pol"},       {"P,", "p,"},      {"SI", "Si"},
+    {"T,", "t,"},
 };
 
 // Outgoing particles, between "," and ")".
 constexpr Replacement kOutgoing[] = {
-    {"A", "|a"},          {"D", "d"},           {"E-", "e{+-}"},     {"E+", "e{++}"},
-    {"E", "e"},           {"F", "fission"},     {"G", "|g"},         {"MU-", "|m{+-}"},
-    {"MU+", "|m{++}"},    {"MU", "|m"},         {"NUP", "|np"},      {"NUNG", "|nn|g"},
-    {"K-", "|k{+-}"},     {"K+", "|k{++}"},     {"K0", "|k{+0}"},    {"KAPPA-", "|k{+-}"},
-    {"KAPPA+", "|k{++}"}, {"NG", "n|g"},        {"N", "n"},          {"PI-", "|p{+-}"},
-    {"PI+", "|p{++}"},    {"PI0", "|p{+0}"},    {"PI", "|p"},        {"PF", "p fission"},
-    {"P", "p"},           {"T", "t"},           {"XNG", "xn|g"},     {"XNYP", "xnyp"},
+    {"A", "|a"},          {"D", "d"},           {"E-", "e{+-}"},   {"E+", "e{++}"},     {"E", "e"},
+    {"F", "fission"},     {"G", "|g"},          {"MU-", "|m{+-}"}, {"MU+", "|m{++}"},   {"MU", "|m"},
+    {"NUP", "|np"},       {"NUNG", "|nn|g"},    {"K-", "|k{+-}"},  {"K+", "|k{++}"},    {"K0", "|k{+0}"},
+    {"KAPPA-", "|k{+-}"}, {"KAPPA+", "|k{++}"}, {"NG", "n|g"},     {"N", "n"},          {"PI-", "|p{+-}"},
+    {"PI+", "|p{++}"},    {"PI0", "|p{+0}"},    {"PI", "|p"},      {"PF", "p fission"}, {"P", "p"},
+    {"T", "t"},           {"XNG", "xn|g"},      {"XNYP", "xnyp"},
 };
 
 // Nuclei written among the outgoing particles.
@@ -129,8 +127,8 @@ const Replacement* match_table(const Replacement (&table)[N], std::string_view s
 
 // Half-life units of a title's "(number unit)".
 constexpr Replacement kTitleUnits[] = {
-    {"Y", " y)"},   {"H", " h)"},   {"M", " min)"}, {"S", " s)"},   {"US", " |ms)"}, {"KY", " ky)"},
-    {"D", " d)"},   {"MS", " ms)"}, {"NS", " ns)"}, {"PS", " ps)"}, {"FS", " fs)"},  {"AS", " as)"},
+    {"Y", " y)"}, {"H", " h)"},   {"M", " min)"}, {"S", " s)"},   {"US", " |ms)"}, {"KY", " ky)"},
+    {"D", " d)"}, {"MS", " ms)"}, {"NS", " ns)"}, {"PS", " ps)"}, {"FS", " fs)"},  {"AS", " as)"},
 };
 
 // A nuclide at position i (a digit): mass number and element. Appends its

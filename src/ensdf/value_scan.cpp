@@ -102,9 +102,9 @@ LeadingNumber leading_number(std::string_view s) {
 }
 
 double scale10(double x, long e) {
-    static constexpr std::array<double, 23> kPow = {
-        1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    static constexpr std::array<double, 23> kPow = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                    1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                                    1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
     if (x == 0.0 || e == 0) return x;
     const long a = e < 0 ? -e : e;
     double p;
@@ -206,12 +206,12 @@ UncKind classify_unc(std::string_view ds) {
 
 std::string_view limit_prefix(UncKind k) {
     switch (k) {
-        case UncKind::GT: return ">";
-        case UncKind::GE: return "|>";
-        case UncKind::LT: return "<";
-        case UncKind::LE: return "|<";
-        case UncKind::AP: return "|?";
-        default: return {};
+    case UncKind::GT: return ">";
+    case UncKind::GE: return "|>";
+    case UncKind::LT: return "<";
+    case UncKind::LE: return "|<";
+    case UncKind::AP: return "|?";
+    default: return {};
     }
 }
 

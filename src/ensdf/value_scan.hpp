@@ -55,8 +55,8 @@ constexpr long kExpLimit = 100000;  // exponents are saturated at this size
 
 struct Number {
     bool found = false;
-    std::size_t begin = 0;     // first character (digit or ".")
-    std::size_t end = 0;       // one past the last character
+    std::size_t begin = 0;  // first character (digit or ".")
+    std::size_t end = 0;    // one past the last character
     std::size_t int_digits = 0;
     std::size_t frac_digits = 0;
     std::size_t lead_zeros = 0;  // zeros before the first non-zero mantissa digit

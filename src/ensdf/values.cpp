@@ -34,8 +34,7 @@ ValueUnc get_number_with_unc(std::string_view s, std::string_view ds) {
     // Unit of the last digit. A value without decimal point but with an
     // exponent counts its last digit in units of the exponent: 5E3 -> 1000.
     long unit_exp = 0;
-    if (num.found)
-        unit_exp = num.exp - static_cast<long>(std::min<std::size_t>(num.frac_digits, kExpLimit));
+    if (num.found) unit_exp = num.exp - static_cast<long>(std::min<std::size_t>(num.frac_digits, kExpLimit));
 
     const double v = number_value(s, num);
     r.value = to_float(negative ? -v : v);
@@ -239,41 +238,39 @@ std::string value_markup(std::string_view value, std::string_view unc, bool show
     const UncKind kind = classify_unc(unc);
     std::string out;
     switch (kind) {
-        case UncKind::GT:
-        case UncKind::GE:
-        case UncKind::LT:
-        case UncKind::LE:
-        case UncKind::AP:
-            out.reserve(v.size() + 2);
-            out += limit_prefix(kind);
-            out += v;
-            return out;
-        case UncKind::SY:
-            out.reserve(v.size() + 2);
-            out += '(';
-            out += v;
-            out += ')';
-            return out;
-        case UncKind::Letters:
-            return v;
-        case UncKind::Asym:
-            if (!show_unc) break;
-            out = std::move(v);
-            out += ' ';
-            append_asymmetric(out, unc, false);
-            return out;
-        case UncKind::Digits:
-            if (!show_unc) break;
-            out.reserve(v.size() + unc.size() + 6);
-            if (parenthesise) out += '(';
-            out += v;
-            out += " {I";
-            out += trim(unc);
-            out += '}';
-            if (parenthesise) out += ')';
-            return out;
-        case UncKind::None:
-            break;
+    case UncKind::GT:
+    case UncKind::GE:
+    case UncKind::LT:
+    case UncKind::LE:
+    case UncKind::AP:
+        out.reserve(v.size() + 2);
+        out += limit_prefix(kind);
+        out += v;
+        return out;
+    case UncKind::SY:
+        out.reserve(v.size() + 2);
+        out += '(';
+        out += v;
+        out += ')';
+        return out;
+    case UncKind::Letters: return v;
+    case UncKind::Asym:
+        if (!show_unc) break;
+        out = std::move(v);
+        out += ' ';
+        append_asymmetric(out, unc, false);
+        return out;
+    case UncKind::Digits:
+        if (!show_unc) break;
+        out.reserve(v.size() + unc.size() + 6);
+        if (parenthesise) out += '(';
+        out += v;
+        out += " {I";
+        out += trim(unc);
+        out += '}';
+        if (parenthesise) out += ')';
+        return out;
+    case UncKind::None: break;
     }
     if (!parenthesise) return v;
     out.reserve(v.size() + 2);

@@ -38,14 +38,14 @@ double field_number(std::string_view field);
 // relative to an undetermined spin; digits right after the J name that spin
 // (J1, J2, ...) and are not read: "J1+4" is 4, "J-3" is -3. "J~x", "J AP x"
 // and "J1 AP x" define the reference spin x.
-double first_spin(std::string_view J);   // 3000 empty, 180 without digit
+double first_spin(std::string_view J);  // 3000 empty, 180 without digit
 double last_spin(std::string_view J);
 struct SpinReading {
-    double spin = 0;           // first spin; 0 when J is empty, has no digit, or defines the reference spin
-    bool empty = false;        // J is empty
-    bool relative = false;     // J starts with "J" (relative to the reference spin)
+    double spin = 0;        // first spin; 0 when J is empty, has no digit, or defines the reference spin
+    bool empty = false;     // J is empty
+    bool relative = false;  // J starts with "J" (relative to the reference spin)
     bool defines_reference = false;
-    double reference = 0;      // the reference spin when defines_reference
+    double reference = 0;  // the reference spin when defines_reference
 };
 SpinReading spin_with_flags(std::string_view J);
 int parity(std::string_view J);  // 0 "+", 1 "-", 2 neither
@@ -66,8 +66,7 @@ std::string br_percentage(std::string_view BR);
 
 // Markup producers.
 std::string exponent_markup(std::string_view value);
-std::string value_markup(std::string_view value, std::string_view unc, bool show_unc,
-                         bool parenthesise);
+std::string value_markup(std::string_view value, std::string_view unc, bool show_unc, bool parenthesise);
 std::string half_life_markup(std::string_view T, std::string_view DT, bool show_unc);
 
 struct PlainHalfLife {

@@ -27,12 +27,13 @@ Font display_font(const Font& font) {
     return f;
 }
 
-double draw_text_aligned(Canvas& canvas, Point baseline, std::string_view text, const Font& font,
-                         HAlign align) {
+double draw_text_aligned(Canvas& canvas, Point baseline, std::string_view text, const Font& font, HAlign align) {
     const double w = canvas.text_width(text, font);
     double x = baseline.x;
-    if (align == HAlign::Right) x -= w;
-    else if (align == HAlign::Centre) x -= w / 2;
+    if (align == HAlign::Right)
+        x -= w;
+    else if (align == HAlign::Centre)
+        x -= w / 2;
     canvas.draw_text(Point{x, baseline.y}, text, font);
     return x + w;
 }

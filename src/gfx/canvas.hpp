@@ -128,7 +128,6 @@ enum class HAlign : std::uint8_t { Left, Right, Centre };
 
 // Draws one text with its baseline at y, starting at x (Left), ending at x
 // (Right) or centred on x; returns the x after its end.
-double draw_text_aligned(Canvas& canvas, Point baseline, std::string_view text, const Font& font,
-                         HAlign align);
+double draw_text_aligned(Canvas& canvas, Point baseline, std::string_view text, const Font& font, HAlign align);
 
 }  // namespace kestrova::gfx

@@ -33,18 +33,18 @@ public:
 
     struct Record {
         Kind kind = Kind::Text;
-        Point from{};  // LineTo: the start of the line
-        Point p{};     // MoveTo, LineTo: the point; Text: left end of the baseline
-        Rect rect{};   // Rect, FillRect, Clip
+        Point from{};               // LineTo: the start of the line
+        Point p{};                  // MoveTo, LineTo: the point; Text: left end of the baseline
+        Rect rect{};                // Rect, FillRect, Clip
         std::vector<Point> points;  // Polygon, FillPolygon
-        std::string text;   // Text: as given
-        std::string shown;  // Text: as shown, UTF-8 (symbol characters mapped)
-        Font font;          // Text
-        double width = 0;   // Text: its measured width
-        Color color{};      // Text: text colour; fills: fill colour; TextColor
-        Pen pen;            // lines and outlines: the pen they were drawn with
-        bool on = false;    // Invert
-        bool inverted = false;  // drawn in inverting mode
+        std::string text;           // Text: as given
+        std::string shown;          // Text: as shown, UTF-8 (symbol characters mapped)
+        Font font;                  // Text
+        double width = 0;           // Text: its measured width
+        Color color{};              // Text: text colour; fills: fill colour; TextColor
+        Pen pen;                    // lines and outlines: the pen they were drawn with
+        bool on = false;            // Invert
+        bool inverted = false;      // drawn in inverting mode
     };
 
     explicit RecordingCanvas(double char_width = 0.5) : char_width_(char_width) {}

@@ -89,8 +89,8 @@ gfx::Rect title_box(const SchemeLayout& L, int k) {
     if (!in_bands(L, k)) return {0, 0, 0, 0};
     const BandColumn& b = band(L, k);
     const double base = L.y0 - (b.top_placed() + 50);
-    return {static_cast<double>(b.x0 + b.title_left), base - b.title_height(), static_cast<double>(b.x5 + b.title_right),
-            base};
+    return {static_cast<double>(b.x0 + b.title_left), base - b.title_height(),
+            static_cast<double>(b.x5 + b.title_right), base};
 }
 
 int hit_title_box(const SchemeLayout& L, gfx::Point doc) {
@@ -120,8 +120,10 @@ void drag_title_edge(SchemeLayout& L, int k, int edge, int x, gfx::Canvas& canva
     if (!in_bands(L, k) || (edge != 0 && edge != 1)) return;
     BandColumn& b = L.bands[static_cast<std::size_t>(k)];
     int left = b.x0 + b.title_left, right = b.x5 + b.title_right;
-    if (edge == 0) left = std::min(x, right - 1);
-    else right = std::max(x, left + 1);
+    if (edge == 0)
+        left = std::min(x, right - 1);
+    else
+        right = std::max(x, left + 1);
     b.title_left = left - b.x0;
     b.title_right = right - b.x5;
     L.relink_bands(canvas);  // titles laid out to their new widths
@@ -139,25 +141,25 @@ int handle_at(const SchemeLayout& L, gfx::Point doc) {
 bool move_handle(SchemeLayout& L, int handle, int u) {
     Columns& c = L.col;
     switch (handle) {
-        case 2: {
-            if (u < c.x1 + 5) return false;
-            const int d = u - c.x2;
-            c.x2 = u;
-            c.x3 += d, c.x4 += d, c.x5 += d, c.x6 += d;
-            break;
-        }
-        case 4: {
-            if (u < c.x3 + 30) return false;
-            const int d = u - c.x4;
-            c.x4 = u;
-            c.x5 += d, c.x6 += d;
-            break;
-        }
-        case 6:
-            if (u < c.x5 + 5) return false;
-            c.x6 = u;
-            break;
-        default: return false;
+    case 2: {
+        if (u < c.x1 + 5) return false;
+        const int d = u - c.x2;
+        c.x2 = u;
+        c.x3 += d, c.x4 += d, c.x5 += d, c.x6 += d;
+        break;
+    }
+    case 4: {
+        if (u < c.x3 + 30) return false;
+        const int d = u - c.x4;
+        c.x4 = u;
+        c.x5 += d, c.x6 += d;
+        break;
+    }
+    case 6:
+        if (u < c.x5 + 5) return false;
+        c.x6 = u;
+        break;
+    default: return false;
     }
     const Columns fresh = columns_for(L.decay_mode, {c.x1, c.x2, c.x4, c.x6});
     c.x7 = fresh.x7;

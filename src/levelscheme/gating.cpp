@@ -44,21 +44,21 @@ double half_life_seconds(std::string_view T) {
     const char next = j + 1 < T.size() ? upper(T[j + 1]) : ' ';
     auto width = [&](double k) { return v > 0 ? k / v : 1e30; };
     switch (u) {
-        case 'A': return v * 1e-18;
-        case 'F': return v * 1e-15;
-        case 'P': return v * 1e-12;
-        case 'N': return v * 1e-9;
-        case 'U': return v * 1e-6;
-        case 'M':
-            if (next == 'S') return v * 1e-3;
-            if (next == 'E') return width(4.562e-22);
-            return v * 60;
-        case 'H': return v * 3600;
-        case 'D': return v * 86400;
-        case 'Y': return v * 3.1536e7;
-        case 'E': return width(4.562e-16);
-        case 'K': return width(4.562e-19);
-        default: return v;
+    case 'A': return v * 1e-18;
+    case 'F': return v * 1e-15;
+    case 'P': return v * 1e-12;
+    case 'N': return v * 1e-9;
+    case 'U': return v * 1e-6;
+    case 'M':
+        if (next == 'S') return v * 1e-3;
+        if (next == 'E') return width(4.562e-22);
+        return v * 60;
+    case 'H': return v * 3600;
+    case 'D': return v * 86400;
+    case 'Y': return v * 3.1536e7;
+    case 'E': return width(4.562e-16);
+    case 'K': return width(4.562e-19);
+    default: return v;
     }
 }
 
@@ -145,8 +145,14 @@ void run_gate_script(Gating& G, const GateScript& script) {
 // ---------------------------------------------------------------------------
 
 Gating::Gating() {
-    gate_texts = {GateTexts{"0.00", "10000.00"}, {"0.00", "10000.00"}, {"0.00", "10000.00"},
-                  {"0.00", "10000.00"}, {"0.00", "0.00"}, {"0.00", "0.00"}, {"0.00", "0.00"}, {"0.00", "0.00"}};
+    gate_texts = {GateTexts{"0.00", "10000.00"},
+                  {"0.00", "10000.00"},
+                  {"0.00", "10000.00"},
+                  {"0.00", "10000.00"},
+                  {"0.00", "0.00"},
+                  {"0.00", "0.00"},
+                  {"0.00", "0.00"},
+                  {"0.00", "0.00"}};
     desc_[0] = "all";
 }
 
@@ -395,8 +401,8 @@ void Gating::level_gate(int level) {
     L_->level_flags[static_cast<std::size_t>(level)] |= kSlotHighlight[0];
     const auto& gammas = L_->ds->gammas();
     for (std::size_t g = 0; g < ng(); ++g) {
-        const bool keep = (L_->gamma_flags[g] & kGammaEligible) &&
-                          (gammas[g].initial == level || gammas[g].final == level);
+        const bool keep =
+            (L_->gamma_flags[g] & kGammaEligible) && (gammas[g].initial == level || gammas[g].final == level);
         set_state(static_cast<int>(g), 0, keep ? 1 : 0);
     }
     char b[32];
@@ -423,8 +429,7 @@ void Gating::keep_marked() {
         set_state(static_cast<int>(g), kUndoSlot, (state(static_cast<int>(g), 0) & kGammaShownBit) ? 1 : 0);
     const std::string list = marked_list();
     for (std::size_t g = 0; g < ng(); ++g) {
-        const bool keep =
-            (L_->gamma_flags[g] & kGammaEligible) && (state(static_cast<int>(g), 0) & kGammaMarkedBit);
+        const bool keep = (L_->gamma_flags[g] & kGammaEligible) && (state(static_cast<int>(g), 0) & kGammaMarkedBit);
         set_state(static_cast<int>(g), 0, keep ? 1 : 0);
     }
     desc_[0] = list;
@@ -542,8 +547,10 @@ void Gating::calc_coincidence(double delT, std::optional<int> and_or) {
     const bool and_mode = coin_mode_ == CoinAnd;
     most_entered_ = 0;
     for (std::size_t g = 0; g < ng(); ++g) {
-        if (and_mode) gflag(g) |= kGammaAccumulator;
-        else gflag(g) &= ~kGammaAccumulator;
+        if (and_mode)
+            gflag(g) |= kGammaAccumulator;
+        else
+            gflag(g) &= ~kGammaAccumulator;
     }
     ensure_half_lives();
     const int n = static_cast<int>(nl());

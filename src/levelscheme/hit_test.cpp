@@ -14,7 +14,7 @@ double height_of(const SchemeLayout& L, gfx::Point doc) { return L.y0 - doc.y; }
 
 int lflag(const SchemeLayout& L, int i) {
     return i >= 0 && static_cast<std::size_t>(i) < L.level_flags.size() ? L.level_flags[static_cast<std::size_t>(i)]
-                                                                          : 0;
+                                                                        : 0;
 }
 
 }  // namespace
@@ -50,12 +50,14 @@ int hit_gamma(const SchemeLayout& L, gfx::Point doc) {
     const int n = L.nLevel();
     for (int i = 0; i < n; ++i) {
         if (!(lflag(L, i) & kLevelInBand)) continue;
-        if (L.iLayer > 0 && static_cast<std::size_t>(i) < L.layer.size() && L.layer[static_cast<std::size_t>(i)] != L.iLayer)
+        if (L.iLayer > 0 && static_cast<std::size_t>(i) < L.layer.size() &&
+            L.layer[static_cast<std::size_t>(i)] != L.iLayer)
             continue;
         if (L.ideal_of(i) < h) continue;
         const int end = L.end_gamma(i);
         for (int g = L.first_gamma(i); g < end; ++g) {
-            if (static_cast<std::size_t>(g) >= L.gamma_flags.size() || static_cast<std::size_t>(g) >= L.ix.size()) break;
+            if (static_cast<std::size_t>(g) >= L.gamma_flags.size() || static_cast<std::size_t>(g) >= L.ix.size())
+                break;
             const int f = L.gamma_flags[static_cast<std::size_t>(g)];
             if (!(f & kGammaShownBit) || !(f & kGammaInData)) continue;
             const int ix = L.ix[static_cast<std::size_t>(g)];

@@ -43,22 +43,22 @@ Columns columns_for(int decay_mode, const StoredColumns& s) {
     c.x3 = c.x2 + 30;
     c.x5 = c.x4 + 30;
     switch (decay_mode) {
-        case AlphaDecay:
-            c.x7 = c.x6 + 10;
-            c.x8 = c.x7 + 180;
-            break;
-        case BetaDecay:
-            c.x7 = c.x1 - 180;
-            c.x8 = c.x6 + 60;
-            break;
-        case ECDecay:
-            c.x7 = c.x6 + 10;
-            c.x8 = c.x7 + 300;
-            break;
-        default:  // no decay, and the other decays
-            c.x7 = 0;
-            c.x8 = c.x6 + 60;
-            break;
+    case AlphaDecay:
+        c.x7 = c.x6 + 10;
+        c.x8 = c.x7 + 180;
+        break;
+    case BetaDecay:
+        c.x7 = c.x1 - 180;
+        c.x8 = c.x6 + 60;
+        break;
+    case ECDecay:
+        c.x7 = c.x6 + 10;
+        c.x8 = c.x7 + 300;
+        break;
+    default:  // no decay, and the other decays
+        c.x7 = 0;
+        c.x8 = c.x6 + 60;
+        break;
     }
     return c;
 }
@@ -99,8 +99,8 @@ void place(const std::vector<int>& ideal, const std::vector<char>& shown, std::v
     std::size_t group_start = 0;
     std::size_t prev_top = SIZE_MAX;  // top level of the previous group
     for (std::size_t k = 1; k <= order.size(); ++k) {
-        const bool ends = k == order.size() ||
-                          static_cast<long long>(ideal[order[k]]) - ideal[order[k - 1]] > threshold;
+        const bool ends =
+            k == order.size() || static_cast<long long>(ideal[order[k]]) - ideal[order[k - 1]] > threshold;
         if (!ends) continue;
         const std::size_t bottom = order[group_start];
         const std::size_t top = order[k - 1];
@@ -308,8 +308,7 @@ int SchemeLayout::ideal_of(int level) const {
 }
 
 int SchemeLayout::placed_of(int level) const {
-    return level >= 0 && static_cast<std::size_t>(level) < placed.size() ? placed[static_cast<std::size_t>(level)]
-                                                                            : -1;
+    return level >= 0 && static_cast<std::size_t>(level) < placed.size() ? placed[static_cast<std::size_t>(level)] : -1;
 }
 
 int SchemeLayout::reach_of(int gamma) const {
@@ -434,7 +433,8 @@ void SchemeLayout::reset_ix() {
         int x = acc < 2 ? (col.x3 + col.x4) / 2 : col.x4 - (area - (acc - 1) * spacing) / 2;
         const int g_end = first_gamma(end);
         for (int g = first_gamma(first); g < g_end; ++g) {
-            const int f = static_cast<std::size_t>(g) < gamma_flags.size() ? gamma_flags[static_cast<std::size_t>(g)] : 0;
+            const int f =
+                static_cast<std::size_t>(g) < gamma_flags.size() ? gamma_flags[static_cast<std::size_t>(g)] : 0;
             if (!(f & kGammaInData)) continue;
             if (gamma_counts(f)) {
                 ix[static_cast<std::size_t>(g)] = x;
@@ -505,7 +505,8 @@ void SchemeLayout::build_bands(gfx::Canvas& canvas, bool reorder) {
         BandColumn b;
         b.c = c;
         for (int i = 0; i < n; ++i)
-            if (static_cast<std::size_t>(i) < level_flags.size() && (level_flags[static_cast<std::size_t>(i)] & kLevelInBand) &&
+            if (static_cast<std::size_t>(i) < level_flags.size() &&
+                (level_flags[static_cast<std::size_t>(i)] & kLevelInBand) &&
                 ds->levels()[static_cast<std::size_t>(i)].flag == c)
                 b.levels.push_back(i);
         measure(b);
@@ -519,7 +520,8 @@ void SchemeLayout::build_bands(gfx::Canvas& canvas, bool reorder) {
     nband = static_cast<int>(bands.size());
     BandColumn extra;
     for (int i = 0; i < n; ++i)
-        if (static_cast<std::size_t>(i) < level_flags.size() && (level_flags[static_cast<std::size_t>(i)] & kLevelOutOfBand))
+        if (static_cast<std::size_t>(i) < level_flags.size() &&
+            (level_flags[static_cast<std::size_t>(i)] & kLevelOutOfBand))
             extra.levels.push_back(i);
     measure(extra);
     bands.push_back(std::move(extra));
@@ -633,12 +635,14 @@ void SchemeLayout::set_gamma(int k) {
             if (left && fb == left->c) {
                 const int p = left->index_of(f);
                 if (p < 0) continue;
-                gdata.push_back(make_segment(g, b.x0, b.placed[kk], left->x5, left->placed[static_cast<std::size_t>(p)]));
+                gdata.push_back(
+                    make_segment(g, b.x0, b.placed[kk], left->x5, left->placed[static_cast<std::size_t>(p)]));
                 across[static_cast<std::size_t>(g - begin)] = 1;
             } else if (right && fb == right->c) {
                 const int p = right->index_of(f);
                 if (p < 0) continue;
-                gdata.push_back(make_segment(g, b.x5, b.placed[kk], right->x0, right->placed[static_cast<std::size_t>(p)]));
+                gdata.push_back(
+                    make_segment(g, b.x5, b.placed[kk], right->x0, right->placed[static_cast<std::size_t>(p)]));
                 across[static_cast<std::size_t>(g - begin)] = 1;
             }
         }
@@ -682,16 +686,16 @@ void SchemeLayout::measure_extent(gfx::Canvas& canvas) {
     }
     const int wide = static_cast<int>(std::ceil(widest));
     switch (decay_mode) {
-        case AlphaDecay:
-        case ECDecay:
-        case DPDecay:
-            // Half-lives end 3 left of x1.
-            left_margin = std::max(0, wide + 3 - col.x1 + 4);
-            break;
-        default:
-            // Half-lives start 3 right of x6.
-            right_extent = std::max(right_extent, col.x6 + 3 + wide + 4);
-            break;
+    case AlphaDecay:
+    case ECDecay:
+    case DPDecay:
+        // Half-lives end 3 left of x1.
+        left_margin = std::max(0, wide + 3 - col.x1 + 4);
+        break;
+    default:
+        // Half-lives start 3 right of x6.
+        right_extent = std::max(right_extent, col.x6 + 3 + wide + 4);
+        break;
     }
     if (decay_mode == BetaDecay) left_margin = std::max(left_margin, 2 - (col.x7 - 5));
     if (decay_mode == ECDecay) right_extent = std::max(right_extent, col.x7 + 240 + 100);  // the last legend column

@@ -28,12 +28,12 @@ namespace kestrova::levelscheme {
 enum DecayMode : int { GammaDecay = 0, AlphaDecay = 1, BetaDecay = 2, ECDecay = 3, DPDecay = 4 };
 
 // Bits of the per-level flag word.
-inline constexpr int kLevelInBand = 0x0001;      // displayed the normal way
-inline constexpr int kLevelOutOfBand = 0x0002;   // displayed, outside the selected bands
+inline constexpr int kLevelInBand = 0x0001;     // displayed the normal way
+inline constexpr int kLevelOutOfBand = 0x0002;  // displayed, outside the selected bands
 inline constexpr int kLevelDisplayed = kLevelInBand | kLevelOutOfBand;
 inline constexpr int kLevelHighlighted = 0x0010;
 // Bits of the per-gamma flag word.
-inline constexpr int kGammaInData = 0x4000;  // belongs to the displayed data
+inline constexpr int kGammaInData = 0x4000;     // belongs to the displayed data
 inline constexpr int kGammaStateMask = 0x0003;  // state in the display memory: 0 off, 1, 2, 3
 
 inline bool level_displayed(int flags) { return (flags & kLevelDisplayed) != 0; }
@@ -59,8 +59,7 @@ inline constexpr StoredColumns kECColumns{69, 142, 541, 666};
 Columns columns_for(int decay_mode, const StoredColumns& stored);
 // Which stored positions a mode uses: beta-minus the decay key, electron
 // capture its fixed set, everything else the level key.
-StoredColumns stored_columns_for(int decay_mode, const StoredColumns& level_key,
-                                 const StoredColumns& decay_key);
+StoredColumns stored_columns_for(int decay_mode, const StoredColumns& level_key, const StoredColumns& decay_key);
 
 struct FontSizes {
     int level = 13, gamma = 11, decay = 13, table = 13;
@@ -84,9 +83,9 @@ void place_levels(const std::vector<int>& ideal, std::vector<int>& placed, int s
 struct GammaSegment {
     int gamma = -1;
     int x1 = 0, h1 = 0, x2 = 0, h2 = 0;
-    double nx = 0, ny = 1;    // unit normal
-    double offset = 0;        // n . p for every point p of the line
-    double mid = 0;           // projection of the midpoint on the direction
+    double nx = 0, ny = 1;  // unit normal
+    double offset = 0;      // n . p for every point p of the line
+    double mid = 0;         // projection of the midpoint on the direction
     double half_length = 0;
     double tolerance = 2;
 
@@ -101,12 +100,12 @@ struct BandColumn {
     char c = 0;
     std::vector<int> levels;  // level indices, in energy order
     std::vector<int> ideal, placed;
-    std::vector<int> m;       // gamma lanes needed at each level
-    int x2_3 = 0;             // largest m
-    int x0_1 = 4;             // widest spin-parity label + 4
-    int x4_5 = 4;             // widest energy label + 4
+    std::vector<int> m;  // gamma lanes needed at each level
+    int x2_3 = 0;        // largest m
+    int x0_1 = 4;        // widest spin-parity label + 4
+    int x4_5 = 4;        // widest energy label + 4
     int x0 = 0, x1 = 0, x2 = 0, x3 = 0, x4 = 0, x5 = 0;
-    std::optional<mtext::MText> title;  // the band's title; none for the extra column
+    std::optional<mtext::MText> title;    // the band's title; none for the extra column
     int title_left = 0, title_right = 0;  // offsets of the title box inside the column
     int label_offset = 3;
     int left = -1, right = -1;  // neighbouring band columns
@@ -135,7 +134,7 @@ public:
     std::vector<int> level_flags;      // one per level
     std::vector<int> gamma_flags;      // one per gamma
     bool band_mode = false;
-    std::string selbands;              // band characters of the band mode, in column order
+    std::string selbands;  // band characters of the band mode, in column order
 
     // ---- Columns and scale ----
     int decay_mode = GammaDecay;
@@ -147,25 +146,25 @@ public:
     int group_threshold = 24;
 
     // ---- Levels ----
-    std::vector<int> ideal;   // per level, -1 when not displayed
+    std::vector<int> ideal;  // per level, -1 when not displayed
     std::vector<int> placed;
 
     // ---- Gammas of the level mode ----
-    std::vector<int> ix;      // per gamma, 0 when not placed
-    std::vector<int> layer;   // per level: its gamma layer (1...), 0 when not normally displayed
+    std::vector<int> ix;     // per gamma, 0 when not placed
+    std::vector<int> layer;  // per level: its gamma layer (1...), 0 when not normally displayed
     int pLayer = 0, nLayer = 0, iLayer = 1;
     int gamma_spacing = 30;
 
     // ---- Extent and scrolling ----
     int ymax = 0;
-    int content_height = 0;   // height of the drawing before rounding to scroll steps
-    int w = 500, h = 300;     // client size the layout was made for
-    int y0 = -99;             // row of the baseline; below -50: no layout yet
+    int content_height = 0;  // height of the drawing before rounding to scroll steps
+    int w = 500, h = 300;    // client size the layout was made for
+    int y0 = -99;            // row of the baseline; below -50: no layout yet
     int xU = 10, yU = 10, xR = 40, yR = 500;
     int scroll_x = 0, scroll_y = 0;  // scroll position in device units
-    float layout_scale = -1;  // the scale of the last layout
-    int left_margin = 0;      // room left of x = 0 for labels that end left of x1
-    int right_extent = 0;     // right end of everything drawn (at least x8)
+    float layout_scale = -1;         // the scale of the last layout
+    int left_margin = 0;             // room left of x = 0 for labels that end left of x1
+    int right_extent = 0;            // right end of everything drawn (at least x8)
 
     // ---- Band mode ----
     std::vector<BandColumn> bands;  // nband band columns, then the extra column

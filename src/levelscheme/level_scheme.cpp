@@ -15,9 +15,9 @@ std::string layer_prompt(int nLayer) {
 
 std::string_view font_dialog_title(FontKind k) {
     switch (k) {
-        case FontKind::Level: return "Level Fontsize";
-        case FontKind::Gamma: return "Gamma Fontsize";
-        case FontKind::Decay: return "Decay Fontsize";
+    case FontKind::Level: return "Level Fontsize";
+    case FontKind::Gamma: return "Gamma Fontsize";
+    case FontKind::Decay: return "Decay Fontsize";
     }
     return {};
 }
@@ -32,8 +32,8 @@ std::string columns_text(const Columns& c) {
 
 }  // namespace
 
-LevelScheme::LevelScheme(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter,
-                         const common::Settings* settings, DiagnosticSink* sink)
+LevelScheme::LevelScheme(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const common::Settings* settings,
+                         DiagnosticSink* sink)
     : filter_(filter), settings_(settings), sink_(sink) {
     if (settings_) {
         view_ = read_view_settings(*settings_);
@@ -211,9 +211,9 @@ void LevelScheme::higher_layer() { layout_.iLayer = std::min(layout_.iLayer + 1,
 
 int LevelScheme::font_size(FontKind k) const {
     switch (k) {
-        case FontKind::Level: return layout_.fonts.level;
-        case FontKind::Gamma: return layout_.fonts.gamma;
-        case FontKind::Decay: return layout_.fonts.decay;
+    case FontKind::Level: return layout_.fonts.level;
+    case FontKind::Gamma: return layout_.fonts.gamma;
+    case FontKind::Decay: return layout_.fonts.decay;
     }
     return 0;
 }
@@ -222,18 +222,18 @@ bool LevelScheme::set_font_size(FontKind k, int size) {
     if (size < 1 || size > 28) return false;
     const std::string text = std::to_string(size);
     switch (k) {
-        case FontKind::Level:
-            layout_.fonts.level = size;
-            if (settings_) settings_->set(common::key::LevelFontSize, text);
-            break;
-        case FontKind::Gamma:
-            layout_.fonts.gamma = size;
-            if (settings_) settings_->set(common::key::GammaFontSize, text);
-            break;
-        case FontKind::Decay:
-            layout_.fonts.decay = size;
-            if (settings_) settings_->set(common::key::DecayFontSize, text);
-            break;
+    case FontKind::Level:
+        layout_.fonts.level = size;
+        if (settings_) settings_->set(common::key::LevelFontSize, text);
+        break;
+    case FontKind::Gamma:
+        layout_.fonts.gamma = size;
+        if (settings_) settings_->set(common::key::GammaFontSize, text);
+        break;
+    case FontKind::Decay:
+        layout_.fonts.decay = size;
+        if (settings_) settings_->set(common::key::DecayFontSize, text);
+        break;
     }
     return true;
 }

@@ -13,10 +13,10 @@
 #include "ensdf/selection.hpp"
 #include "gfx/canvas.hpp"
 #include "levelscheme/gating.hpp"
+#include "levelscheme/keys.hpp"
 #include "levelscheme/layout.hpp"
 #include "levelscheme/scheme_painter.hpp"
 #include "levelscheme/style.hpp"
-#include "levelscheme/keys.hpp"
 
 namespace kestrova::levelscheme {
 

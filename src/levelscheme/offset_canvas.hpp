@@ -23,9 +23,7 @@ public:
     void draw_text(gfx::Point baseline, std::string_view text, const gfx::Font& font) override {
         t_.draw_text(at(baseline), text, font);
     }
-    double text_width(std::string_view text, const gfx::Font& font) const override {
-        return t_.text_width(text, font);
-    }
+    double text_width(std::string_view text, const gfx::Font& font) const override { return t_.text_width(text, font); }
     gfx::FontMetrics font_metrics(const gfx::Font& font) const override { return t_.font_metrics(font); }
     void set_clip(const gfx::Rect& r) override { t_.set_clip(at(r)); }
     void reset_clip() override { t_.reset_clip(); }

@@ -143,8 +143,7 @@ void Painter::levels() {
         message(20, 20, kNoLevelsText);
         return;
     }
-    const bool left_half_lives =
-        L_.decay_mode == AlphaDecay || L_.decay_mode == ECDecay || L_.decay_mode == DPDecay;
+    const bool left_half_lives = L_.decay_mode == AlphaDecay || L_.decay_mode == ECDecay || L_.decay_mode == DPDecay;
     for (int i = 0; i < n; ++i) {
         const int f = lflag(i);
         if (!level_displayed(f)) continue;
@@ -204,14 +203,14 @@ void Painter::decay_data() {
         text_left(x7, row, r.E, level_font_);
         text_left(x7 + 60, row, r.IB, level_font_);
         switch (L_.decay_mode) {
-            case AlphaDecay: text_left(x7 + 120, row, r.HF, level_font_); break;
-            case BetaDecay: text_left(x7 + 120, row, r.LOGFT, level_font_); break;
-            case ECDecay:
-                text_left(x7 + 120, row, r.IE, level_font_);
-                text_left(x7 + 180, row, r.LOGFT, level_font_);
-                text_left(x7 + 240, row, r.TI, level_font_);
-                break;
-            default: break;
+        case AlphaDecay: text_left(x7 + 120, row, r.HF, level_font_); break;
+        case BetaDecay: text_left(x7 + 120, row, r.LOGFT, level_font_); break;
+        case ECDecay:
+            text_left(x7 + 120, row, r.IE, level_font_);
+            text_left(x7 + 180, row, r.LOGFT, level_font_);
+            text_left(x7 + 240, row, r.TI, level_font_);
+            break;
+        default: break;
         }
     }
 }
@@ -240,20 +239,18 @@ void Painter::gammas() {
     // below the strip still draws into it as far as its longest label reaches.
     double rise = 0;
     for (int g = 0; g < ng; ++g)
-        if (drawn_gamma(g)) rise = std::max(rise, widths_.width(ds().gammas()[static_cast<std::size_t>(g)].E, gamma_font_));
+        if (drawn_gamma(g))
+            rise = std::max(rise, widths_.width(ds().gammas()[static_cast<std::size_t>(g)].E, gamma_font_));
     rise = (rise + gamma_font_.pixel_height) * 0.7072 + 4;
     const double bottom = bottom_ + std::max<double>(kGammaBelow, rise);
-    auto state_colour = [&](int s) {
-        return s == 1 ? k.gamma : s == 2 ? k.level_selected : kGammaState3Colour;
-    };
+    auto state_colour = [&](int s) { return s == 1 ? k.gamma : s == 2 ? k.level_selected : kGammaState3Colour; };
     auto shown_layer = [&](int i) { return L_.iLayer < 0 || L_.layer[static_cast<std::size_t>(i)] == L_.iLayer; };
     // Rows where a gamma starts and ends.
     auto rows = [&](int i, int g, double& yS, double& yE) {
         const ensdf::Gamma& gm = ds().gammas()[static_cast<std::size_t>(g)];
         yS = L_.y0 - L_.ideal_of(i);
         const bool ends_on_level = gm.final >= 0 && gm.final < n && level_displayed(lflag(gm.final));
-        yE = ends_on_level ? L_.y0 - L_.ideal_of(gm.final)
-                           : yS + std::trunc(static_cast<double>(gm.energy) * L_.scale);
+        yE = ends_on_level ? L_.y0 - L_.ideal_of(gm.final) : yS + std::trunc(static_cast<double>(gm.energy) * L_.scale);
     };
     auto drawn = [&](int g) {
         const int f = gflag(g);
@@ -315,25 +312,25 @@ void Painter::legend() {
     c_.set_text_color(kLegendTextColour);
     RunWriter w(c_, widths_, sym, L_.fonts.table);
     switch (L_.decay_mode) {
-        case AlphaDecay:
-            w.draw(x7 - 5, row, {{"E", &text}, {"a", &sym, 0, 4}, {"(keV)", &text}});
-            w.draw(x7 + 60, row, {{"%I", &text}, {"a", &sym, 0, 4}});
-            w.draw(x7 + 120, row, {{"HF", &text}});
-            break;
-        case BetaDecay:
-            w.draw(x7 - 5, row, {{"E", &text}, {"b", &sym, 0, 4}, {"-", &sym, 1, 2}, {"(keV)", &text}});
-            w.draw(x7 + 60, row, {{"%I", &text}, {"b", &sym, 0, 4}, {"-", &sym, 1, 2}});
-            w.draw(x7 + 120, row, {{"log ft", &text}});
-            break;
-        case ECDecay:
-            w.draw(x7 - 5, row, {{"E", &text}, {"EC", &small, 0, 4}, {"(keV)", &text}});
-            w.draw(x7 + 60, row, {{"%I", &text}, {"b", &sym, 0, 4}, {"+", &sym, 1, 2}});
-            w.draw(x7 + 120, row, {{"%I", &text}, {"EC", &small, 0, 4}});
-            w.draw(x7 + 180, row, {{"log ft", &text}});
-            w.draw(x7 + 240, row,
-                   {{"%I", &text}, {"b", &sym, 0, 4}, {"+", &sym, 1, 2}, {"+%I", &text}, {"EC", &small, 1, 4}});
-            break;
-        default: break;
+    case AlphaDecay:
+        w.draw(x7 - 5, row, {{"E", &text}, {"a", &sym, 0, 4}, {"(keV)", &text}});
+        w.draw(x7 + 60, row, {{"%I", &text}, {"a", &sym, 0, 4}});
+        w.draw(x7 + 120, row, {{"HF", &text}});
+        break;
+    case BetaDecay:
+        w.draw(x7 - 5, row, {{"E", &text}, {"b", &sym, 0, 4}, {"-", &sym, 1, 2}, {"(keV)", &text}});
+        w.draw(x7 + 60, row, {{"%I", &text}, {"b", &sym, 0, 4}, {"-", &sym, 1, 2}});
+        w.draw(x7 + 120, row, {{"log ft", &text}});
+        break;
+    case ECDecay:
+        w.draw(x7 - 5, row, {{"E", &text}, {"EC", &small, 0, 4}, {"(keV)", &text}});
+        w.draw(x7 + 60, row, {{"%I", &text}, {"b", &sym, 0, 4}, {"+", &sym, 1, 2}});
+        w.draw(x7 + 120, row, {{"%I", &text}, {"EC", &small, 0, 4}});
+        w.draw(x7 + 180, row, {{"log ft", &text}});
+        w.draw(x7 + 240, row,
+               {{"%I", &text}, {"b", &sym, 0, 4}, {"+", &sym, 1, 2}, {"+%I", &text}, {"EC", &small, 1, 4}});
+        break;
+    default: break;
     }
 }
 
@@ -397,20 +394,18 @@ void Painter::parent_box() {
     const std::string br = nr ? (nr->BRpc.empty() ? std::string("?") : nr->BRpc) : std::string();
     const Run value{br, &text};
     switch (mode) {
-        case AlphaDecay: w.draw(Q - 10, t + 100, {{"%", &text}, {"a", &sym}, {" = ", &text}, value}); break;
-        case BetaDecay:
-            w.draw(Q - 30, t + 100, {{"%", &text}, {"b", &sym}, {"-", &sym, 0, -4}, {" = ", &text}, value});
-            break;
-        default:
-            w.draw(Q - 8, t + 100, {{"%EC+%", &text}, {"b", &sym}, {"+", &sym, 0, -4}, {" = ", &text}, value});
-            break;
+    case AlphaDecay: w.draw(Q - 10, t + 100, {{"%", &text}, {"a", &sym}, {" = ", &text}, value}); break;
+    case BetaDecay:
+        w.draw(Q - 30, t + 100, {{"%", &text}, {"b", &sym}, {"-", &sym, 0, -4}, {" = ", &text}, value});
+        break;
+    default: w.draw(Q - 8, t + 100, {{"%EC+%", &text}, {"b", &sym}, {"+", &sym, 0, -4}, {" = ", &text}, value}); break;
     }
     // Q-value.
     const Run q{p.QP, &text};
     switch (mode) {
-        case AlphaDecay: w.draw(P2 + 35, t + 125, {{"Q", &text}, {"a", &sym, 0, 4}, {" = ", &text}, q}); break;
-        case BetaDecay: w.draw(P1 + 5, t + 125, {{"Q", &text}, {"b", &sym, 0, 4}, {"- = ", &text}, q}); break;
-        default: w.draw(P2 + 35, t + 125, {{"Q", &text}, {"EC", &text, 0, 4}, {" = ", &text}, q}); break;
+    case AlphaDecay: w.draw(P2 + 35, t + 125, {{"Q", &text}, {"a", &sym, 0, 4}, {" = ", &text}, q}); break;
+    case BetaDecay: w.draw(P1 + 5, t + 125, {{"Q", &text}, {"b", &sym, 0, 4}, {"- = ", &text}, q}); break;
+    default: w.draw(P2 + 35, t + 125, {{"Q", &text}, {"EC", &text, 0, 4}, {" = ", &text}, q}); break;
     }
 
     // The parent nuclide.

@@ -16,9 +16,9 @@ namespace kestrova::levelscheme {
 
 struct PaintOptions {
     SchemeColours colours;
-    bool show_legend = false;   // decay data sets only
-    bool show_parent = false;   // decay data sets with a parent record only
-    bool show_handles = true;   // column handles; never drawn on a printer
+    bool show_legend = false;  // decay data sets only
+    bool show_parent = false;  // decay data sets with a parent record only
+    bool show_handles = true;  // column handles; never drawn on a printer
 };
 
 inline constexpr std::string_view kNoDataText = "This data set does not contain levels or gammas.";

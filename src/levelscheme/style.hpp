@@ -5,22 +5,22 @@
 #include <optional>
 
 #include "gfx/canvas.hpp"
-#include "levelscheme/layout.hpp"
 #include "levelscheme/keys.hpp"
+#include "levelscheme/layout.hpp"
 
 namespace kestrova::levelscheme {
 
 // ---- Fonts ----
 // "Times New Roman" of the given height, width height/2.
 gfx::Font text_font(int height);
-gfx::Font level_font(const FontSizes& f);       // energy and spin-parity labels, decay values
-gfx::Font decay_font(const FontSizes& f);       // half-lives of levels
-gfx::Font micro_font(const FontSizes& f);       // the micro sign of half-lives: "Symbol", italic
-gfx::Font gamma_font(const FontSizes& f);       // gamma labels, rising at 45 degrees
-gfx::Font box_font();                           // decay legend and parent box: 16, width 7
-gfx::Font box_symbol_font();                    // "Symbol" 16/7
-gfx::Font legend_small_font();                  // subscript "EC": 12, width 5
-gfx::Font parent_symbol_font();                 // parent nuclide: bold, 17/7
+gfx::Font level_font(const FontSizes& f);            // energy and spin-parity labels, decay values
+gfx::Font decay_font(const FontSizes& f);            // half-lives of levels
+gfx::Font micro_font(const FontSizes& f);            // the micro sign of half-lives: "Symbol", italic
+gfx::Font gamma_font(const FontSizes& f);            // gamma labels, rising at 45 degrees
+gfx::Font box_font();                                // decay legend and parent box: 16, width 7
+gfx::Font box_symbol_font();                         // "Symbol" 16/7
+gfx::Font legend_small_font();                       // subscript "EC": 12, width 5
+gfx::Font parent_symbol_font();                      // parent nuclide: bold, 17/7
 gfx::Font nuclide_number_font(const FontSizes& f);   // A and Z under the scheme: "Times Roman", bold
 gfx::Font nuclide_element_font(const FontSizes& f);  // element under the scheme: 4/3 high, bold
 
@@ -47,7 +47,7 @@ struct ViewSettings {
     StoredColumns level_columns = kDefaultLevelColumns;  // "x1x2x4x6"
     StoredColumns decay_columns = kDefaultDecayColumns;  // "Decay_x1x2x4x6"
     FontSizes fonts;
-    int view_height = 300, view_width = 500;             // "ViewHeightWidth"
+    int view_height = 300, view_width = 500;  // "ViewHeightWidth"
     SchemeColours colours;
 };
 

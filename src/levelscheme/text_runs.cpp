@@ -86,8 +86,8 @@ double RunWriter::run(double x, double y, const Run& r, bool draw) {
     return x;
 }
 
-double draw_half_life(gfx::Canvas& canvas, WidthCache& widths, double x, double y, std::string_view label,
-                      bool micro, const gfx::Font& font, const gfx::Font& micro_font, bool right_aligned) {
+double draw_half_life(gfx::Canvas& canvas, WidthCache& widths, double x, double y, std::string_view label, bool micro,
+                      const gfx::Font& font, const gfx::Font& micro_font, bool right_aligned) {
     const std::string text = shown_text(label);
     const double wt = widths.width(label, font);
     const double wm = micro ? widths.width("m", micro_font) : 0;

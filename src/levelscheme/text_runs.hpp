@@ -50,7 +50,7 @@ private:
 // Draws a half-life label of a level: `label` in `font`, then, with the
 // micro flag, the micro sign in `micro` and "s" in `font`. Left-aligned
 // from x, or (right_aligned) ending at x. Returns the x after the end.
-double draw_half_life(gfx::Canvas& canvas, WidthCache& widths, double x, double y, std::string_view label,
-                      bool micro, const gfx::Font& font, const gfx::Font& micro_font, bool right_aligned);
+double draw_half_life(gfx::Canvas& canvas, WidthCache& widths, double x, double y, std::string_view label, bool micro,
+                      const gfx::Font& font, const gfx::Font& micro_font, bool right_aligned);
 
 }  // namespace kestrova::levelscheme

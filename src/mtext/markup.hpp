@@ -44,10 +44,10 @@ enum class ElementKind : std::uint8_t {
 };
 
 enum ElementFlags : std::uint8_t {
-    kSymbolFont = 1,   // drawn in the symbol font
-    kBlank = 2,        // a blank: a break candidate, no width at a line's start
-    kBreakAfter = 4,   // a line may end after this character
-    kRaised = 8,       // marker raised by a fifth of the line height (0x04)
+    kSymbolFont = 1,  // drawn in the symbol font
+    kBlank = 2,       // a blank: a break candidate, no width at a line's start
+    kBreakAfter = 4,  // a line may end after this character
+    kRaised = 8,      // marker raised by a fifth of the line height (0x04)
 };
 
 struct Element {

@@ -43,19 +43,19 @@ struct Pass {
 // Width of element e; `line_start`: x is not beyond the line's indent.
 double element_width(const Pass& p, TextMetrics& m, const Element& e, double gap, bool line_start) {
     switch (e.kind) {
-        case ElementKind::Glyph: {
-            if ((e.flags & kBlank) && line_start) return 0;
-            const FontKeys& k = p.keys[e.style];
-            return m.char_width(symbol_glyph(e, p.styles[e.style]) ? k.symbol : k.text, e.code);
-        }
-        case ElementKind::Marker: {
-            const std::uint64_t key = p.keys[e.style].text;
-            double w = gap + m.char_width(key, e.code);
-            if (e.code2) w += m.char_width(key, e.code2);
-            return w;
-        }
-        case ElementKind::Gap: return gap;
-        default: return 0;
+    case ElementKind::Glyph: {
+        if ((e.flags & kBlank) && line_start) return 0;
+        const FontKeys& k = p.keys[e.style];
+        return m.char_width(symbol_glyph(e, p.styles[e.style]) ? k.symbol : k.text, e.code);
+    }
+    case ElementKind::Marker: {
+        const std::uint64_t key = p.keys[e.style].text;
+        double w = gap + m.char_width(key, e.code);
+        if (e.code2) w += m.char_width(key, e.code2);
+        return w;
+    }
+    case ElementKind::Gap: return gap;
+    default: return 0;
     }
 }
 
@@ -103,32 +103,32 @@ int lay_out(const Pass& p, TextMetrics& m, const LayoutParams& params, bool wrap
     while (i < n) {
         const Element& e = el[i];
         switch (e.kind) {
-            case ElementKind::Break:
-                placed[i] = Placement{x, 0};
-                ++i;
-                if (!wrap) continue;
-                if (i - 1 > line_start) {  // an empty line is not stored
-                    store(x, i);
-                    y_advance += lh;
-                }
-                start_line(i, 0);
-                continue;
-            case ElementKind::StackStart:
-                placed[i] = Placement{x, 0};
-                stack_x = x;
-                ++i;
-                continue;
-            case ElementKind::StackSwap:
-                placed[i] = Placement{x, 0};
-                std::swap(x, stack_x);
-                ++i;
-                continue;
-            case ElementKind::RegionStart:
-            case ElementKind::RegionEnd:
-                placed[i] = Placement{x, 0};
-                ++i;
-                continue;
-            default: break;
+        case ElementKind::Break:
+            placed[i] = Placement{x, 0};
+            ++i;
+            if (!wrap) continue;
+            if (i - 1 > line_start) {  // an empty line is not stored
+                store(x, i);
+                y_advance += lh;
+            }
+            start_line(i, 0);
+            continue;
+        case ElementKind::StackStart:
+            placed[i] = Placement{x, 0};
+            stack_x = x;
+            ++i;
+            continue;
+        case ElementKind::StackSwap:
+            placed[i] = Placement{x, 0};
+            std::swap(x, stack_x);
+            ++i;
+            continue;
+        case ElementKind::RegionStart:
+        case ElementKind::RegionEnd:
+            placed[i] = Placement{x, 0};
+            ++i;
+            continue;
+        default: break;
         }
 
         const double before = x;
@@ -208,48 +208,50 @@ void emit(gfx::Canvas& canvas, const Pass& p, const std::vector<Placement>& plac
             const Element& e = el[i];
             const Placement& pl = placed[i];
             switch (e.kind) {
-                case ElementKind::Glyph: {
-                    if ((e.flags & kBlank) && pl.w == 0) {
-                        flush();
-                        break;
-                    }
-                    const bool symbol = symbol_glyph(e, p.styles[e.style]);
-                    if (!run.empty() && (e.style != run_style || symbol != run_symbol || pl.x != run_end)) flush();
-                    if (run.empty()) {
-                        run_style = e.style;
-                        run_symbol = symbol;
-                        run_x = pl.x;
-                    }
-                    if (symbol) run += static_cast<char>(e.code);
-                    else run += gfx::latin_char_utf8(e.code);
-                    run_end = pl.x + pl.w;
+            case ElementKind::Glyph: {
+                if ((e.flags & kBlank) && pl.w == 0) {
+                    flush();
                     break;
                 }
-                case ElementKind::Marker: {
-                    flush();
-                    const Style& st = p.styles[e.style];
-                    std::string text(gfx::latin_char_utf8(e.code));
-                    if (e.code2) text += gfx::latin_char_utf8(e.code2);
-                    const double gx = pl.x + gap;
-                    const double my = y + st.offset - ((e.flags & kRaised) ? lh / 5.0 : 0.0);
-                    const gfx::Color saved = canvas.text_color();
-                    canvas.set_text_color(printer ? gfx::kBlack : kMarkerColor);
-                    canvas.draw_text(gfx::Point{dx + gx, my}, text, spec_of(st, false).font());
-                    canvas.set_text_color(saved);
-                    if (marks) marks->push_back(Mark{dx + gx, dx + pl.x + pl.w, y, e.code, e.code2, e.key});
-                    break;
+                const bool symbol = symbol_glyph(e, p.styles[e.style]);
+                if (!run.empty() && (e.style != run_style || symbol != run_symbol || pl.x != run_end)) flush();
+                if (run.empty()) {
+                    run_style = e.style;
+                    run_symbol = symbol;
+                    run_x = pl.x;
                 }
-                case ElementKind::RegionStart:
-                    flush();
-                    close_region(pl.x);
-                    region = Mark{dx + pl.x, 0, y, 0, 0, e.key};
-                    region_open = true;
-                    break;
-                case ElementKind::RegionEnd:
-                    flush();
-                    close_region(pl.x);
-                    break;
-                default: flush(); break;
+                if (symbol)
+                    run += static_cast<char>(e.code);
+                else
+                    run += gfx::latin_char_utf8(e.code);
+                run_end = pl.x + pl.w;
+                break;
+            }
+            case ElementKind::Marker: {
+                flush();
+                const Style& st = p.styles[e.style];
+                std::string text(gfx::latin_char_utf8(e.code));
+                if (e.code2) text += gfx::latin_char_utf8(e.code2);
+                const double gx = pl.x + gap;
+                const double my = y + st.offset - ((e.flags & kRaised) ? lh / 5.0 : 0.0);
+                const gfx::Color saved = canvas.text_color();
+                canvas.set_text_color(printer ? gfx::kBlack : kMarkerColor);
+                canvas.draw_text(gfx::Point{dx + gx, my}, text, spec_of(st, false).font());
+                canvas.set_text_color(saved);
+                if (marks) marks->push_back(Mark{dx + gx, dx + pl.x + pl.w, y, e.code, e.code2, e.key});
+                break;
+            }
+            case ElementKind::RegionStart:
+                flush();
+                close_region(pl.x);
+                region = Mark{dx + pl.x, 0, y, 0, 0, e.key};
+                region_open = true;
+                break;
+            case ElementKind::RegionEnd:
+                flush();
+                close_region(pl.x);
+                break;
+            default: flush(); break;
             }
         }
         flush();
@@ -332,8 +334,10 @@ void MText::append(std::string_view a, std::string_view b) {
 
 void MText::prepare(bool plain, int size) {
     if (!parsed_valid_ || plain != plain_) {
-        if (plain) parse_plain(text_, parsed_);
-        else parse_markup(text_, parsed_);
+        if (plain)
+            parse_plain(text_, parsed_);
+        else
+            parse_markup(text_, parsed_);
         parsed_valid_ = true;
         plain_ = plain;
         resolved_size_ = 0;
@@ -388,12 +392,13 @@ void MText::draw(gfx::Canvas& canvas, double x, double y, Align align) {
     double dx = x;
     if (lines_.size() == 1) {
         const double free = params_.width - lines_.front().extent;
-        if (align == Align::Right) dx = x + free;
-        else if (align == Align::Centre) dx = x + free / 2;
+        if (align == Align::Right)
+            dx = x + free;
+        else if (align == Align::Centre)
+            dx = x + free / 2;
     }
     const double baseline = align == Align::Centre ? lh * 2 / 3 + y - height_ : y;
-    emit(canvas, Pass{parsed_, styles_, keys_}, placed_, lines_, dx, baseline, std::max(1, params_.size), lh,
-         &marks_);
+    emit(canvas, Pass{parsed_, styles_, keys_}, placed_, lines_, dx, baseline, std::max(1, params_.size), lh, &marks_);
 }
 
 void MText::print_marks(std::ostream& out) const {
@@ -432,10 +437,11 @@ double draw_markup_line(TextMetrics& metrics, std::string_view text, double x, d
     const LineScratch& s = line_scratch(text, metrics, size);
     const double w = s.lines.empty() ? 0 : s.lines.front().extent;
     double start = x;
-    if (align == Align::Right) start = x - w;
-    else if (align == Align::Centre) start = x - w / 2;
-    emit(metrics.canvas(), Pass{s.parsed, s.styles, s.keys}, s.placed, s.lines, start, y, size, size * 4 / 3,
-         nullptr);
+    if (align == Align::Right)
+        start = x - w;
+    else if (align == Align::Centre)
+        start = x - w / 2;
+    emit(metrics.canvas(), Pass{s.parsed, s.styles, s.keys}, s.placed, s.lines, start, y, size, size * 4 / 3, nullptr);
     return start + w;
 }
 
@@ -456,8 +462,10 @@ MTextArray::MTextArray(std::string name, int size, int line_height, int indent, 
 
 void MTextArray::add(std::string_view text) {
     text = up_to_nul(text);
-    if (text.empty()) items_.emplace_back();
-    else items_.push_back(std::make_unique<MText>(text, params_));
+    if (text.empty())
+        items_.emplace_back();
+    else
+        items_.push_back(std::make_unique<MText>(text, params_));
 }
 
 void MTextArray::add(std::string_view a, std::string_view b) {

@@ -36,10 +36,10 @@ enum class Align : std::uint8_t { Left = 0, Right = 1, Centre = 2 };
 inline constexpr gfx::Color kMarkerColor{0, 128, 64};
 
 struct LayoutParams {
-    int size = 13;         // base font pixel height
-    int width = 600;       // line width
-    int line_height = 0;   // 0: size x 4/3
-    int indent = 20;       // where continuation lines start
+    int size = 13;        // base font pixel height
+    int width = 600;      // line width
+    int line_height = 0;  // 0: size x 4/3
+    int indent = 20;      // where continuation lines start
 
     int effective_line_height() const { return line_height > 0 ? line_height : size * 4 / 3; }
     friend bool operator==(const LayoutParams&, const LayoutParams&) = default;
@@ -154,8 +154,7 @@ double markup_line_width(TextMetrics& metrics, std::string_view text, int size);
 // empty.
 class MTextArray {
 public:
-    explicit MTextArray(std::string name = {}, int size = 13, int line_height = 0, int indent = 20,
-                        int width = 600);
+    explicit MTextArray(std::string name = {}, int size = 13, int line_height = 0, int indent = 20, int width = 600);
 
     const std::string& name() const { return name_; }
     const LayoutParams& params() const { return params_; }

@@ -29,27 +29,27 @@ std::string to_plain_unicode(std::string_view text) {
     out.reserve(text.size() + text.size() / 4);
     for (const Element& e : p.elements) {
         switch (e.kind) {
-            case ElementKind::Glyph: {
-                if (e.code == '|' && e.pos + 1 == text.size()) break;  // a bar cut off at the end
-                if (symbol[e.style] < 0) symbol[e.style] = symbol_style(p, e.style) ? 1 : 0;
-                const bool sym = (e.flags & kSymbolFont) != 0 || symbol[e.style] == 1;
-                // The true minus of the markup reads best as the hyphen it was typed as:
-                // words such as "side-feeding" keep their hyphen.
-                if (e.code == '-' && text[e.pos] == '-') {
-                    out += '-';
-                } else if (sym) {
-                    out += gfx::symbol_char_utf8(e.code);
-                } else {
-                    out += gfx::latin_char_utf8(e.code);
-                }
-                break;
-            }
-            case ElementKind::Break: out += ' '; break;
-            case ElementKind::Marker:
+        case ElementKind::Glyph: {
+            if (e.code == '|' && e.pos + 1 == text.size()) break;  // a bar cut off at the end
+            if (symbol[e.style] < 0) symbol[e.style] = symbol_style(p, e.style) ? 1 : 0;
+            const bool sym = (e.flags & kSymbolFont) != 0 || symbol[e.style] == 1;
+            // The true minus of the markup reads best as the hyphen it was typed as:
+            // words such as "side-feeding" keep their hyphen.
+            if (e.code == '-' && text[e.pos] == '-') {
+                out += '-';
+            } else if (sym) {
+                out += gfx::symbol_char_utf8(e.code);
+            } else {
                 out += gfx::latin_char_utf8(e.code);
-                if (e.code2 != 0) out += gfx::latin_char_utf8(e.code2);
-                break;
-            default: break;
+            }
+            break;
+        }
+        case ElementKind::Break: out += ' '; break;
+        case ElementKind::Marker:
+            out += gfx::latin_char_utf8(e.code);
+            if (e.code2 != 0) out += gfx::latin_char_utf8(e.code2);
+            break;
+        default: break;
         }
     }
     return out;

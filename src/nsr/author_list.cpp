@@ -134,9 +134,8 @@ std::string author_name_from_exchange(std::string_view author) {
 
 std::string format_author_list(std::vector<AuthorKeys> authors) {
     for (auto& a : authors) a.name = clean_name(a.name).substr(0, 60);
-    std::stable_sort(authors.begin(), authors.end(), [](const AuthorKeys& a, const AuthorKeys& b) {
-        return upper_name(a.name) < upper_name(b.name);
-    });
+    std::stable_sort(authors.begin(), authors.end(),
+                     [](const AuthorKeys& a, const AuthorKeys& b) { return upper_name(a.name) < upper_name(b.name); });
     std::string out;
     for (const auto& a : authors) {
         if (a.name.empty()) continue;
@@ -187,7 +186,9 @@ int Make_Auth_DIC(std::istream& list, std::ostream& out, std::string* error) {
     std::size_t i = 0;
     for (int letter = 0; letter < 26; ++letter) {
         const char L = static_cast<char>('A' + letter);
-        while (i < names.size() && (names[i].empty() || static_cast<unsigned char>(names[i][0]) < static_cast<unsigned char>(L))) ++i;
+        while (i < names.size() &&
+               (names[i].empty() || static_cast<unsigned char>(names[i][0]) < static_cast<unsigned char>(L)))
+            ++i;
         header[letter] = static_cast<std::int32_t>(tree.chars.size());
         std::size_t j = i;
         while (j < names.size() && !names[j].empty() && names[j][0] == L) ++j;

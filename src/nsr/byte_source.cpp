@@ -54,9 +54,9 @@ std::size_t FileSource::read_at(std::uint64_t offset, char* dst, std::size_t n) 
 bool read_i32(ByteSource& src, std::uint64_t offset, std::int32_t& value) {
     unsigned char b[4];
     if (src.read_at(offset, reinterpret_cast<char*>(b), 4) != 4) return false;
-    value = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                      (static_cast<std::uint32_t>(b[2]) << 16) |
-                                      (static_cast<std::uint32_t>(b[3]) << 24));
+    value =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                                  (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
     return true;
 }
 

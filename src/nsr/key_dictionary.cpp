@@ -42,8 +42,7 @@ struct Tree {
         links.push_back(0);
         for (std::size_t k = 0; k < groups.size(); ++k) {
             const auto [gb, ge] = groups[k];
-            const std::int32_t link =
-                depth == 3 ? static_cast<std::int32_t>(v[gb].second) : emit(v, gb, ge, depth + 1);
+            const std::int32_t link = depth == 3 ? static_cast<std::int32_t>(v[gb].second) : emit(v, gb, ge, depth + 1);
             links[static_cast<std::size_t>(start) + k] = link;
         }
         return start;
@@ -58,8 +57,7 @@ std::string build_key_dictionary(std::vector<Entry> entries) {
     for (auto& e : entries) {
         if (e.first.size() != 4) continue;
         for (auto& c : e.first) c = upper(c);
-        if (e.first[0] < 'A' || e.first[0] > 'Z' || !alnum(e.first[1]) || !alnum(e.first[2]) ||
-            !alnum(e.first[3]))
+        if (e.first[0] < 'A' || e.first[0] > 'Z' || !alnum(e.first[1]) || !alnum(e.first[2]) || !alnum(e.first[3]))
             continue;
         v.push_back(std::move(e));
     }
@@ -103,9 +101,9 @@ bool KeyDictionary::node(std::int32_t i, char& c, std::int32_t& link) {
         }
         for (std::int32_t k = 0; k < count; ++k) {
             const unsigned char* b = raw + 4 * k;
-            links_[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                                  (static_cast<std::uint32_t>(b[2]) << 16) |
-                                                  (static_cast<std::uint32_t>(b[3]) << 24));
+            links_[k] = static_cast<std::int32_t>(
+                static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+                (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
         }
         window_start_ = i;
         window_count_ = count;
@@ -123,9 +121,9 @@ KeyDictionary::Result KeyDictionary::lookup(std::string_view tail, std::uint32_t
     if (src_.read_at(0, reinterpret_cast<char*>(raw), sizeof raw) != sizeof raw) return Result::ReadError;
     for (int k = 0; k < 28; ++k) {
         const unsigned char* b = raw + 4 * k;
-        header[k] = static_cast<std::int32_t>(static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
-                                              (static_cast<std::uint32_t>(b[2]) << 16) |
-                                              (static_cast<std::uint32_t>(b[3]) << 24));
+        header[k] = static_cast<std::int32_t>(
+            static_cast<std::uint32_t>(b[0]) | (static_cast<std::uint32_t>(b[1]) << 8) |
+            (static_cast<std::uint32_t>(b[2]) << 16) | (static_cast<std::uint32_t>(b[3]) << 24));
     }
     if (header[26] != n_) {
         n_ = header[26];

@@ -14,14 +14,12 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 
 namespace detail {
 
-bool key_separator(char c) {
-    return c == ' ' || c == '(' || c == ')' || c == ',' || c == '.' || c == '[' || c == ']';
-}
+bool key_separator(char c) { return c == ' ' || c == '(' || c == ')' || c == ',' || c == '.' || c == '[' || c == ']'; }
 
 std::size_t cited_key_length(std::string_view text, std::size_t i) {
     auto pair = [&](std::size_t p) {
-        return p + 2 <= text.size() && ((is_digit(text[p]) && is_digit(text[p + 1])) ||
-                                        (is_alpha(text[p]) && is_alpha(text[p + 1])));
+        return p + 2 <= text.size() &&
+               ((is_digit(text[p]) && is_digit(text[p + 1])) || (is_alpha(text[p]) && is_alpha(text[p + 1])));
     };
     auto tail = [&](std::size_t p) {
         return p + 4 <= text.size() && is_alpha(text[p]) && is_alpha(text[p + 1]) && pair(p + 2);
@@ -50,8 +48,7 @@ std::string KeyNumber::short_text() const {
 
 std::optional<KeyNumber> parse_keynumber(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' ||
-                             text.back() == '\n'))
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     if (text.size() != 6 && text.size() != 8) return std::nullopt;
     const std::size_t y = text.size() - 4;
@@ -72,12 +69,12 @@ std::vector<std::string> split_keyref(std::string_view keyref) {
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
     while (i < keyref.size()) {
-        while (i < keyref.size() && (keyref[i] == ' ' || keyref[i] == ',' || keyref[i] == '\t' ||
-                                     keyref[i] == '\r' || keyref[i] == '\n'))
+        while (i < keyref.size() &&
+               (keyref[i] == ' ' || keyref[i] == ',' || keyref[i] == '\t' || keyref[i] == '\r' || keyref[i] == '\n'))
             ++i;
         std::size_t j = i;
-        while (j < keyref.size() && keyref[j] != ' ' && keyref[j] != ',' && keyref[j] != '\t' &&
-               keyref[j] != '\r' && keyref[j] != '\n')
+        while (j < keyref.size() && keyref[j] != ' ' && keyref[j] != ',' && keyref[j] != '\t' && keyref[j] != '\r' &&
+               keyref[j] != '\n')
             ++j;
         if (j > i) tokens.push_back(keyref.substr(i, j - i));
         i = j;

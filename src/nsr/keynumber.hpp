@@ -11,12 +11,12 @@
 namespace kestrova::nsr {
 
 struct KeyNumber {
-    int year = 0;           // four-digit year, or the two-digit year when the century is not given
-    bool full_year = false; // whether the key gave four digits
-    std::string tail;       // the last four characters, upper case ("AB01")
+    int year = 0;            // four-digit year, or the two-digit year when the century is not given
+    bool full_year = false;  // whether the key gave four digits
+    std::string tail;        // the last four characters, upper case ("AB01")
 
     int yy() const { return year % 100; }
-    std::string text() const;  // the key as given in its long or short form, tail upper case
+    std::string text() const;        // the key as given in its long or short form, tail upper case
     std::string short_text() const;  // the six-character form
 };
 

@@ -113,8 +113,8 @@ std::size_t IndexBuilder::add_exchange(std::string_view text) {
     bool open = false;
     auto finish = [&] {
         if (!open) return;
-        for (std::string* f : {&r.keynumber, &r.history, &r.coden, &r.reference, &r.authors, &r.title,
-                               &r.keywords, &r.selectors})
+        for (std::string* f :
+             {&r.keynumber, &r.history, &r.coden, &r.reference, &r.authors, &r.title, &r.keywords, &r.selectors})
             *f = squeeze(*f);
         if (const auto k = parse_keynumber(r.keynumber)) {
             std::string key = k->text();
@@ -146,8 +146,10 @@ std::size_t IndexBuilder::add_exchange(std::string_view text) {
         i = e + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         // The "&" after column 80 ends the physical line.
-        if (line.size() > 80 && line[80] == '&') line = line.substr(0, 80);
-        else if (!line.empty() && line.back() == '&') line.remove_suffix(1);
+        if (line.size() > 80 && line[80] == '&')
+            line = line.substr(0, 80);
+        else if (!line.empty() && line.back() == '&')
+            line.remove_suffix(1);
         if (line.size() >= 10 && line[0] == '<' && line[9] == '>') {
             const std::string_view tag = line.substr(0, 10);
             const std::string_view rest = line.substr(10);
@@ -157,14 +159,22 @@ std::size_t IndexBuilder::add_exchange(std::string_view text) {
                 field = &r.keynumber;
             } else if (!open) {
                 field = nullptr;
-            } else if (tag == kRefTag[kHistory]) field = &r.history;
-            else if (tag == kRefTag[kCoden]) field = &r.coden;
-            else if (tag == kRefTag[kReference]) field = &r.reference;
-            else if (tag == kRefTag[kAuthors]) field = &r.authors;
-            else if (tag == kRefTag[kTitle]) field = &r.title;
-            else if (tag == kRefTag[kKeywords]) field = &r.keywords;
-            else if (tag == kRefTag[kSelectors]) field = &r.selectors;
-            else field = nullptr;
+            } else if (tag == kRefTag[kHistory])
+                field = &r.history;
+            else if (tag == kRefTag[kCoden])
+                field = &r.coden;
+            else if (tag == kRefTag[kReference])
+                field = &r.reference;
+            else if (tag == kRefTag[kAuthors])
+                field = &r.authors;
+            else if (tag == kRefTag[kTitle])
+                field = &r.title;
+            else if (tag == kRefTag[kKeywords])
+                field = &r.keywords;
+            else if (tag == kRefTag[kSelectors])
+                field = &r.selectors;
+            else
+                field = nullptr;
             if (field) {
                 if (!field->empty()) *field += ' ';
                 field->append(rest);

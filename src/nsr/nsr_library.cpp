@@ -39,8 +39,10 @@ bool quoted_after(std::string_view line, std::string_view word, std::string& out
 
 std::string year_file(const std::string& dir, int year, NameStyle style, const char* ext) {
     char name[32];
-    if (style == NameStyle::Plain) std::snprintf(name, sizeof name, "NSR%2.2d.%s", year % 100, ext);
-    else std::snprintf(name, sizeof name, "NSR%4.4d.%s", year, ext);
+    if (style == NameStyle::Plain)
+        std::snprintf(name, sizeof name, "NSR%2.2d.%s", year % 100, ext);
+    else
+        std::snprintf(name, sizeof name, "NSR%4.4d.%s", year, ext);
     return dir + "/" + name;
 }
 
@@ -94,9 +96,9 @@ NsrLibrary::Lookup NsrLibrary::lookup(std::string_view key) {
         KeyDictionary dic(dic_);
         std::uint32_t offset = 0;
         switch (dic.lookup(k->tail, offset)) {
-            case KeyDictionary::Result::ReadError: out.status = Status::ReadError; return out;
-            case KeyDictionary::Result::NotFound: continue;
-            case KeyDictionary::Result::Found: break;
+        case KeyDictionary::Result::ReadError: out.status = Status::ReadError; return out;
+        case KeyDictionary::Result::NotFound: continue;
+        case KeyDictionary::Result::Found: break;
         }
         std::vector<RefLine> lines;
         if (read_entry_at(ref_, offset, lines) != EntryRead::Ok) {
@@ -133,8 +135,10 @@ Listing NsrLibrary::read_keyref(std::string_view keyref) {
             list.error = true;
             break;
         }
-        if (r.status == Status::NoFiles) list.texts.push_back(key + " (Keyfile \"" + r.dictionary + "\" not found)");
-        else list.texts.push_back("0" + key + " not found");
+        if (r.status == Status::NoFiles)
+            list.texts.push_back(key + " (Keyfile \"" + r.dictionary + "\" not found)");
+        else
+            list.texts.push_back("0" + key + " not found");
         list.texts.emplace_back(kRefSeparator);
         break;
     }
@@ -220,8 +224,10 @@ Listing parse_nsr_result(std::string_view reply) {
     const auto lines = reply_lines(reply);
     std::size_t i = 0;
     std::string_view status = i < lines.size() ? lines[i] : std::string_view{};
-    if (starts_nocase(status, "Content-Length:") && ++i < lines.size()) status = lines[i];
-    else if (starts_nocase(status, "Content-Length:")) status = {};
+    if (starts_nocase(status, "Content-Length:") && ++i < lines.size())
+        status = lines[i];
+    else if (starts_nocase(status, "Content-Length:"))
+        status = {};
     ++i;
     list.keyref = ("ParseNSRResult:" + std::string(status)).substr(0, 63);
     list.error = !starts_nocase(status, "ERROR=0");
@@ -234,7 +240,8 @@ Listing parse_nsr_result(std::string_view reply) {
         }
         if (!l.empty() && l[0] == '0') {
             std::string_view rest = l.substr(1);
-            if (const std::size_t cut = l.find("L//"); cut != std::string_view::npos) rest = l.substr(1, cut > 0 ? cut - 1 : 0);
+            if (const std::size_t cut = l.find("L//"); cut != std::string_view::npos)
+                rest = l.substr(1, cut > 0 ? cut - 1 : 0);
             list.texts.push_back(std::string(kRefPrefix[0]) + std::string(rest));
         } else if (!l.empty() && l[0] >= '1' && l[0] <= '7') {
             list.texts.push_back(std::string(kRefPrefix[l[0] - '0']) + std::string(l.substr(1)));
@@ -255,8 +262,10 @@ std::vector<ReplyRecord> reply_records(std::string_view reply, bool& error, std:
     error = i >= lines.size() || !starts_nocase(lines[i], "ERROR=0");
     error_text.clear();
     if (error) {
-        if (i + 1 < lines.size()) error_text.assign(lines[i + 1]);
-        else if (i < lines.size()) error_text.assign(lines[i]);
+        if (i + 1 < lines.size())
+            error_text.assign(lines[i + 1]);
+        else if (i < lines.size())
+            error_text.assign(lines[i]);
         return out;
     }
     std::vector<RefLine> current;

@@ -4,17 +4,15 @@
 
 namespace kestrova::nsr {
 
-const char* const kRefPrefix[8] = {"{BKeynumber: }", "{BHistory: }",  "{BCoden: }",
-                                   "{BReference: }", "{BAuthors: }",  "{BTitle: }",
+const char* const kRefPrefix[8] = {"{BKeynumber: }",        "{BHistory: }",  "{BCoden: }",
+                                   "{BReference: }",        "{BAuthors: }",  "{BTitle: }",
                                    "{BKeyword Abstract: }", "{BSelectors: }"};
 const char* const kRefTag[8] = {"<KEYNO   >", "<HISTORY >", "<CODEN   >", "<REFRENCE>",
                                 "<AUTHORS >", "<TITLE   >", "<KEYWORDS>", "<SELECTRS>"};
 
 namespace {
 
-bool shown_type(int t) {
-    return t == kKeynumber || t == kReference || t == kAuthors || t == kTitle || t == kKeywords;
-}
+bool shown_type(int t) { return t == kKeynumber || t == kReference || t == kAuthors || t == kTitle || t == kKeywords; }
 
 int tag_type(std::string_view line) {
     if (line.size() < 10 || line[0] != '<') return -1;
@@ -68,15 +66,15 @@ RefRecord record_of(const std::vector<RefLine>& lines) {
     };
     for (const auto& l : lines) {
         switch (l.type) {
-            case kKeynumber: add(r.keynumber, l.text); break;
-            case kHistory: add(r.history, l.text); break;
-            case kCoden: add(r.coden, l.text); break;
-            case kReference: add(r.reference, l.text); break;
-            case kAuthors: add(r.authors, l.text); break;
-            case kTitle: add(r.title, l.text); break;
-            case kKeywords: add(r.keywords, l.text); break;
-            case kSelectors: add(r.selectors, l.text); break;
-            default: break;
+        case kKeynumber: add(r.keynumber, l.text); break;
+        case kHistory: add(r.history, l.text); break;
+        case kCoden: add(r.coden, l.text); break;
+        case kReference: add(r.reference, l.text); break;
+        case kAuthors: add(r.authors, l.text); break;
+        case kTitle: add(r.title, l.text); break;
+        case kKeywords: add(r.keywords, l.text); break;
+        case kSelectors: add(r.selectors, l.text); break;
+        default: break;
         }
     }
     return r;
@@ -85,8 +83,7 @@ RefRecord record_of(const std::vector<RefLine>& lines) {
 std::vector<std::string> display_texts(const std::vector<RefLine>& lines) {
     std::vector<std::string> out;
     out.reserve(lines.size());
-    for (const auto& l : lines)
-        out.push_back(std::string(kRefPrefix[l.type >= 0 && l.type < 8 ? l.type : 0]) + l.text);
+    for (const auto& l : lines) out.push_back(std::string(kRefPrefix[l.type >= 0 && l.type < 8 ? l.type : 0]) + l.text);
     return out;
 }
 
@@ -162,9 +159,8 @@ void write_field(std::string& out, int type, std::string_view text) {
 std::string format_entry(const RefRecord& r) {
     std::string out;
     const std::pair<int, const std::string*> fields[] = {
-        {kKeynumber, &r.keynumber}, {kHistory, &r.history}, {kCoden, &r.coden},
-        {kReference, &r.reference}, {kAuthors, &r.authors}, {kTitle, &r.title},
-        {kKeywords, &r.keywords},   {kSelectors, &r.selectors}};
+        {kKeynumber, &r.keynumber}, {kHistory, &r.history}, {kCoden, &r.coden},       {kReference, &r.reference},
+        {kAuthors, &r.authors},     {kTitle, &r.title},     {kKeywords, &r.keywords}, {kSelectors, &r.selectors}};
     for (const auto& [type, text] : fields)
         if (type == kKeynumber || !text->empty()) write_field(out, type, *text);
     return out;

@@ -14,7 +14,7 @@ namespace kestrova::plot {
 
 namespace {
 
-constexpr double kAutoMin = 1e30;   // an automatic range starts empty
+constexpr double kAutoMin = 1e30;  // an automatic range starts empty
 constexpr double kAutoMax = -1e30;
 constexpr double kScreenLimit = 1e7;  // screen positions are held to this
 
@@ -160,8 +160,7 @@ std::vector<Tick> axis_ticks(const Axis& axis, const TickPlan& plan) {
 // ---------------------------------------------------------------------------
 // The model.
 
-BandPlot::BandPlot(std::string_view x_name, std::string_view y_name)
-    : x_(x_quantity(x_name)), y_(y_quantity(y_name)) {}
+BandPlot::BandPlot(std::string_view x_name, std::string_view y_name) : x_(x_quantity(x_name)), y_(y_quantity(y_name)) {}
 
 BandPlot BandPlot::from_settings(const SettingsReader& read) {
     return BandPlot(read(kSettingsSection, kXQuantityKey, kXQuantityDefault),
@@ -216,8 +215,8 @@ void BandPlot::UpdateBand(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& fi
 void BandPlot::UpdateBand(const ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter,
                           const ensdf::LevelSelection& selection) {
     data_ = data;
-    bands_ = filter.Flag == ensdf::FilterKind::SelectBands && !filter.selbands.empty() &&
-             filter.selbands.front() != ' ';
+    bands_ =
+        filter.Flag == ensdf::FilterKind::SelectBands && !filter.selbands.empty() && filter.selbands.front() != ' ';
     if (!bands_) fall_back_without_bands();
     series_.clear();
     level_data_.clear();

@@ -36,9 +36,13 @@ inline constexpr std::string_view kNoDataText = "This data set does not contain 
 inline constexpr std::string_view kTitleSuffix = " - Plot";
 
 // The context menu, in order.
-inline constexpr std::array<std::string_view, 7> kContextMenu{
-    "&Undo", "Select &DataSet ...", " &Reset selection to all levels", " Select &Levels ...",
-    " Select &Band(s)...", "View Level", "&View Table"};
+inline constexpr std::array<std::string_view, 7> kContextMenu{"&Undo",
+                                                              "Select &DataSet ...",
+                                                              " &Reset selection to all levels",
+                                                              " Select &Levels ...",
+                                                              " Select &Band(s)...",
+                                                              "View Level",
+                                                              "&View Table"};
 
 // Layout constants: the axis origin's distance from the left and bottom
 // edges, the fonts.
@@ -83,8 +87,8 @@ struct Tick {
 std::vector<Tick> axis_ticks(const Axis& axis, const TickPlan& plan);
 
 struct Series {
-    char band = 0;      // flag character; 0 for the single series of all levels
-    std::string name;   // the band's title, or the data set's for the single series
+    char band = 0;     // flag character; 0 for the single series of all levels
+    std::string name;  // the band's title, or the data set's for the single series
     gfx::Color colour;
     std::vector<int> levels;  // level indices in level order
     std::vector<Value> x, y;

@@ -1,9 +1,9 @@
 #include "print/page_params.hpp"
 
+#include <locale.h>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <locale.h>
 
 namespace kestrova::print {
 

@@ -37,13 +37,13 @@ gfx::Font furniture_font(int height) {
 
 std::string_view kind_name(PrintKind k) {
     switch (k) {
-        case PrintKind::LevelView: return "PrintLevelView";
-        case PrintKind::TableView: return "PrintTableView";
-        case PrintKind::PlotView: return "PrintPlotView";
-        case PrintKind::NSR: return "PrintNSR";
-        case PrintKind::Chart: return "PrintChart";
-        case PrintKind::SmallChart: return "PrintSmallChart";
-        case PrintKind::Others: return "PrintOthers";
+    case PrintKind::LevelView: return "PrintLevelView";
+    case PrintKind::TableView: return "PrintTableView";
+    case PrintKind::PlotView: return "PrintPlotView";
+    case PrintKind::NSR: return "PrintNSR";
+    case PrintKind::Chart: return "PrintChart";
+    case PrintKind::SmallChart: return "PrintSmallChart";
+    case PrintKind::Others: return "PrintOthers";
     }
     return "PrintOthers";
 }
@@ -136,57 +136,57 @@ int WindowPrintout::set_print_params(gfx::Canvas& canvas, const Device& device, 
     };
 
     switch (kind_) {
-        case PrintKind::LevelView: {
-            if (W_ < line_h_ || H_ < line_h_) return too_small();
-            content_ = view_.content_size(window);
-            // The overlap only where it leaves a step forward.
-            step_x_ = W_ > kOverlapX ? W_ - kOverlapX : W_;
-            step_y_ = H_ > kOverlapY ? H_ - kOverlapY : H_;
-            int a = 0, b = 0;
-            cols_ = tiles(content_.width, W_, step_x_, a);
-            rows_ = tiles(content_.height, H_, step_y_, b);
-            x_excess_ = a - content_.width;
-            y_offset_ = b - content_.height;
-            const long long n = static_cast<long long>(cols_) * rows_;
-            pages_ = static_cast<int>(std::min<long long>(n, 1'000'000));
-            break;
+    case PrintKind::LevelView: {
+        if (W_ < line_h_ || H_ < line_h_) return too_small();
+        content_ = view_.content_size(window);
+        // The overlap only where it leaves a step forward.
+        step_x_ = W_ > kOverlapX ? W_ - kOverlapX : W_;
+        step_y_ = H_ > kOverlapY ? H_ - kOverlapY : H_;
+        int a = 0, b = 0;
+        cols_ = tiles(content_.width, W_, step_x_, a);
+        rows_ = tiles(content_.height, H_, step_y_, b);
+        x_excess_ = a - content_.width;
+        y_offset_ = b - content_.height;
+        const long long n = static_cast<long long>(cols_) * rows_;
+        pages_ = static_cast<int>(std::min<long long>(n, 1'000'000));
+        break;
+    }
+    case PrintKind::PlotView:
+    case PrintKind::Chart:
+    case PrintKind::Others: {
+        if (W_ < line_h_ || H_ < line_h_) return too_small();
+        content_ = view_.content_size(window);
+        cols_ = rows_ = 1;
+        x_excess_ = W_ - content_.width;
+        y_offset_ = H_ - content_.height;
+        pages_ = 1;
+        break;
+    }
+    case PrintKind::SmallChart: {
+        content_ = view_.content_size(window);
+        const double avail_w = device.horzres - (p.margins.left + p.margins.right) * device.logpixelsx;
+        const double avail_h = bottom_ - top_;
+        if (avail_w < line_h_ * sx_ || avail_h < line_h_ * sy_ || content_.width <= 0 || content_.height <= 0)
+            return too_small();
+        const double r = avail_w / avail_h;
+        if (r >= static_cast<double>(content_.width) / content_.height) {
+            fit_h_ = content_.height;
+            fit_w_ = static_cast<int>(std::lround(r * content_.height));
+        } else {
+            fit_w_ = content_.width;
+            fit_h_ = static_cast<int>(std::lround(content_.width / r));
         }
-        case PrintKind::PlotView:
-        case PrintKind::Chart:
-        case PrintKind::Others: {
-            if (W_ < line_h_ || H_ < line_h_) return too_small();
-            content_ = view_.content_size(window);
-            cols_ = rows_ = 1;
-            x_excess_ = W_ - content_.width;
-            y_offset_ = H_ - content_.height;
-            pages_ = 1;
-            break;
-        }
-        case PrintKind::SmallChart: {
-            content_ = view_.content_size(window);
-            const double avail_w = device.horzres - (p.margins.left + p.margins.right) * device.logpixelsx;
-            const double avail_h = bottom_ - top_;
-            if (avail_w < line_h_ * sx_ || avail_h < line_h_ * sy_ || content_.width <= 0 || content_.height <= 0)
-                return too_small();
-            const double r = avail_w / avail_h;
-            if (r >= static_cast<double>(content_.width) / content_.height) {
-                fit_h_ = content_.height;
-                fit_w_ = static_cast<int>(std::lround(r * content_.height));
-            } else {
-                fit_w_ = content_.width;
-                fit_h_ = static_cast<int>(std::lround(content_.width / r));
-            }
-            cols_ = rows_ = 1;
-            pages_ = 1;
-            break;
-        }
-        case PrintKind::TableView:
-        case PrintKind::NSR: {
-            if (W_ < line_h_ || P_ - title_h_ < 2 * line_h_) return too_small();
-            paginate(window);
-            pages_ = static_cast<int>(starts_.size());
-            break;
-        }
+        cols_ = rows_ = 1;
+        pages_ = 1;
+        break;
+    }
+    case PrintKind::TableView:
+    case PrintKind::NSR: {
+        if (W_ < line_h_ || P_ - title_h_ < 2 * line_h_) return too_small();
+        paginate(window);
+        pages_ = static_cast<int>(starts_.size());
+        break;
+    }
     }
     return pages_;
 }
@@ -255,13 +255,13 @@ void WindowPrintout::print_page(gfx::Canvas& canvas, int n) {
     if (!has_page(n)) return;
     draw_furniture(canvas, n);
     switch (kind_) {
-        case PrintKind::LevelView: print_tiled(canvas, n); break;
-        case PrintKind::PlotView:
-        case PrintKind::Chart:
-        case PrintKind::Others:
-        case PrintKind::SmallChart: print_fitted(canvas); break;
-        case PrintKind::TableView:
-        case PrintKind::NSR: print_paginated(canvas, n); break;
+    case PrintKind::LevelView: print_tiled(canvas, n); break;
+    case PrintKind::PlotView:
+    case PrintKind::Chart:
+    case PrintKind::Others:
+    case PrintKind::SmallChart: print_fitted(canvas); break;
+    case PrintKind::TableView:
+    case PrintKind::NSR: print_paginated(canvas, n); break;
     }
     canvas.reset_clip();
 }

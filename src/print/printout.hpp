@@ -143,9 +143,9 @@ public:
 
     // ---- The computed layout ----
     const PageParams& params() const { return params_; }
-    int page_width() const { return W_; }          // window units
-    int page_height() const { return H_; }         // tiled kinds: window units
-    int content_height() const { return P_; }      // between the margins, window units
+    int page_width() const { return W_; }      // window units
+    int page_height() const { return H_; }     // tiled kinds: window units
+    int content_height() const { return P_; }  // between the margins, window units
     int columns() const { return cols_; }
     int rows() const { return rows_; }
     int step_x() const { return step_x_; }
@@ -189,7 +189,7 @@ private:
     int fit_w_ = 0, fit_h_ = 0;  // scaled-to-fit: the window size shown
     int pages_ = 0;
     std::vector<PageStart> starts_;
-    std::vector<int> start_ys_;  // per page: the section y its first line is drawn from
+    std::vector<int> start_ys_;           // per page: the section y its first line is drawn from
     std::vector<std::vector<int>> tops_;  // per section index, as laid out
     std::vector<int> sections_;
 };

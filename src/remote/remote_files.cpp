@@ -27,9 +27,12 @@ std::string AddDirStructure(std::string_view name) {
     const int lo = (A - 1) / 20 < 12 ? 20 * ((A - 1) / 20) + 1 : 241;
     const int hi = (A + 19) / 20 < 13 ? 20 * ((A + 19) / 20) : 272;
     char buf[64];
-    if (prefix == 's') std::snprintf(buf, sizeof buf, "sensdf2/s%3.3d", A);
-    else if (prefix == 'p') std::snprintf(buf, sizeof buf, "pensdf2/p%3.3d_%3.3d/p%3.3d", lo, hi, A);
-    else std::snprintf(buf, sizeof buf, "ensdf2/a%3.3d_%3.3d/%3.3d", lo, hi, A);
+    if (prefix == 's')
+        std::snprintf(buf, sizeof buf, "sensdf2/s%3.3d", A);
+    else if (prefix == 'p')
+        std::snprintf(buf, sizeof buf, "pensdf2/p%3.3d_%3.3d/p%3.3d", lo, hi, A);
+    else
+        std::snprintf(buf, sizeof buf, "ensdf2/a%3.3d_%3.3d/%3.3d", lo, hi, A);
     return buf + rest;
 }
 
@@ -59,10 +62,10 @@ std::string request_path(int kind, std::string_view root, std::string_view remot
 std::optional<std::string> local_target(int kind, std::string_view app_dir, std::string_view remote) {
     const std::string dir(app_dir);
     switch (kind) {
-        case kReferenceQuery: return dir + "/nsr.tmp";
-        case kNews: return dir + "/news.txt";
-        case kBugReport: return dir + "/response.txt";
-        default: break;
+    case kReferenceQuery: return dir + "/nsr.tmp";
+    case kNews: return dir + "/news.txt";
+    case kBugReport: return dir + "/response.txt";
+    default: break;
     }
     const auto name = received_file_name(remote);
     if (!name) return std::nullopt;

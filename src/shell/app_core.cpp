@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "shell/handover.hpp"
 #include "common/paths.hpp"
+#include "shell/handover.hpp"
 
 namespace kestrova::shell {
 
@@ -127,7 +127,8 @@ std::vector<OpenRequest> AppCore::receive_handover(std::string_view payload, Dia
         handover_cap_reported_ = false;
         return requests;
     }
-    std::string text = std::to_string(requests.size() - room) + " file(s) handed over by another start of the program " +
+    std::string text = std::to_string(requests.size() - room) +
+                       " file(s) handed over by another start of the program " +
                        "were not opened: " + std::to_string(kMaxHandoverViews) + " views are open. First left out: \"" +
                        requests[room].path + "\".";
     if (handover_cap_reported_) {

@@ -22,14 +22,14 @@
 #include <string_view>
 #include <vector>
 
-#include "common/diagnostics.hpp"
-#include "shell/bug_report.hpp"
 #include "common/debug_log.hpp"
+#include "common/diagnostics.hpp"
+#include "common/settings.hpp"
+#include "levelscheme/keys.hpp"
+#include "shell/bug_report.hpp"
 #include "shell/messages.hpp"
 #include "shell/open_by_name.hpp"
 #include "shell/recent_files.hpp"
-#include "common/settings.hpp"
-#include "levelscheme/keys.hpp"
 
 namespace kestrova::shell {
 
@@ -43,11 +43,11 @@ int run_log_number(int n);
 
 // Everything a file dialog for choosing a local database needs.
 struct DatabaseDialog {
-    std::string directory;         // where the dialog starts
-    std::string proposed_name;     // "catalog.log" / "authors.lis"
-    std::string filter;            // "Catalog files (*.log)|*.LOG|"
-    std::string default_extension; // "log" / "lis"
-    std::string prompt_caption;    // shown (OK only) before the dialog
+    std::string directory;          // where the dialog starts
+    std::string proposed_name;      // "catalog.log" / "authors.lis"
+    std::string filter;             // "Catalog files (*.log)|*.LOG|"
+    std::string default_extension;  // "log" / "lis"
+    std::string prompt_caption;     // shown (OK only) before the dialog
     std::string prompt_text;
 };
 

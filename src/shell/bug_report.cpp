@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "common/debug_log.hpp"
-#include "shell/messages.hpp"
 #include "common/paths.hpp"
+#include "shell/messages.hpp"
 
 namespace kestrova::shell {
 
@@ -71,11 +71,16 @@ MemoryFacts parse_meminfo(std::string_view text) {
     bool have_available = false;
     for_each_field(text, [&](std::string_view name, std::string_view value) {
         const unsigned long long kb = leading_number(value);
-        if (name == "MemTotal") m.physical_total = kb;
-        else if (name == "MemAvailable") m.physical_free = kb, have_available = true;
-        else if (name == "MemFree" && !have_available) m.physical_free = kb;
-        else if (name == "SwapTotal") m.swap_total = kb;
-        else if (name == "SwapFree") m.swap_free = kb;
+        if (name == "MemTotal")
+            m.physical_total = kb;
+        else if (name == "MemAvailable")
+            m.physical_free = kb, have_available = true;
+        else if (name == "MemFree" && !have_available)
+            m.physical_free = kb;
+        else if (name == "SwapTotal")
+            m.swap_total = kb;
+        else if (name == "SwapFree")
+            m.swap_free = kb;
     });
     return m;
 }
@@ -116,8 +121,9 @@ std::string bug_report_text(const SystemFacts& sys, const ScreenFacts& screen, i
            std::to_string(sys.memory.physical_total) + " kB total\n";
     out += "Swap: " + std::to_string(sys.memory.swap_free) + " kB free of " + std::to_string(sys.memory.swap_total) +
            " kB total\n";
-    out += "Please enter your message below, including your email address,\n"
-           "and hit the Send button when you are done:\n";
+    out +=
+        "Please enter your message below, including your email address,\n"
+        "and hit the Send button when you are done:\n";
     return out;
 }
 

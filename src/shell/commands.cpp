@@ -98,24 +98,41 @@ static_assert(std::is_sorted(kCommands.begin(), kCommands.end(),
 
 constexpr int S = kSeparator;
 constexpr std::array kHead{cmd::OpenChart, cmd::SelectNucleus, cmd::GetReference, S, cmd::Print, cmd::PrintPreview, S};
-constexpr std::array kLevelButtons{cmd::LevelUndo,      S,
-                                   cmd::HideAllGammas,  cmd::ShowAllGammas,
-                                   cmd::HigherGammaLayer, cmd::LowerGammaLayer,
-                                   S,                   cmd::FitScale,
-                                   cmd::ZoomIn,         cmd::ZoomOut,
-                                   S,                   cmd::ArrowCursor,
-                                   cmd::HandCursor,     S,
-                                   cmd::ParentNuclei,   cmd::Legends,
-                                   S,                   cmd::Coincidences,
+constexpr std::array kLevelButtons{cmd::LevelUndo,
+                                   S,
+                                   cmd::HideAllGammas,
+                                   cmd::ShowAllGammas,
+                                   cmd::HigherGammaLayer,
+                                   cmd::LowerGammaLayer,
+                                   S,
+                                   cmd::FitScale,
+                                   cmd::ZoomIn,
+                                   cmd::ZoomOut,
+                                   S,
+                                   cmd::ArrowCursor,
+                                   cmd::HandCursor,
+                                   S,
+                                   cmd::ParentNuclei,
+                                   cmd::Legends,
+                                   S,
+                                   cmd::Coincidences,
                                    S};
-constexpr std::array kTableButtons{cmd::GeneralComments, cmd::CrossReferences, cmd::Footnotes, S,
-                                   cmd::ColumnWidthMode, S};
-constexpr std::array kEditorButtons{cmd::EditUndo, cmd::EditCut,      cmd::EditCopy,    cmd::EditPaste,
-                                    S,             cmd::EditFind,     cmd::EditFindNext, cmd::EditReplace,
-                                    S,             cmd::SendBugReport, S};
-constexpr std::array kChartButtons{cmd::BuildChart,  S, cmd::SetScale,     cmd::ZoomIn, cmd::ZoomOut, S,
-                                   cmd::SelectField, S, cmd::ColourScheme, S,           cmd::DecayChain,
-                                   S,                cmd::NavigationWindow, S};
+constexpr std::array kTableButtons{
+    cmd::GeneralComments, cmd::CrossReferences, cmd::Footnotes, S, cmd::ColumnWidthMode, S};
+constexpr std::array kEditorButtons{cmd::EditUndo,
+                                    cmd::EditCut,
+                                    cmd::EditCopy,
+                                    cmd::EditPaste,
+                                    S,
+                                    cmd::EditFind,
+                                    cmd::EditFindNext,
+                                    cmd::EditReplace,
+                                    S,
+                                    cmd::SendBugReport,
+                                    S};
+constexpr std::array kChartButtons{cmd::BuildChart,       S, cmd::SetScale,     cmd::ZoomIn, cmd::ZoomOut,    S,
+                                   cmd::SelectField,      S, cmd::ColourScheme, S,           cmd::DecayChain, S,
+                                   cmd::NavigationWindow, S};
 constexpr std::array kTail{cmd::Information, cmd::Help};
 constexpr std::array kTableTail{cmd::Help, cmd::Information};
 
@@ -125,8 +142,8 @@ std::span<const Command> command_table() { return kCommands; }
 
 std::optional<Command> find_command(int id) {
     if (id > cmd::Recent1 && id <= cmd::Recent6) id = cmd::Recent1;
-    const auto it = std::lower_bound(kCommands.begin(), kCommands.end(), id,
-                                     [](const Command& c, int v) { return c.id < v; });
+    const auto it =
+        std::lower_bound(kCommands.begin(), kCommands.end(), id, [](const Command& c, int v) { return c.id < v; });
     if (it == kCommands.end() || it->id != id) return std::nullopt;
     return *it;
 }
@@ -171,7 +188,8 @@ std::optional<ViewSwitch> view_switch(int command) {
 bool view_name_matches(std::string_view view_name, std::string_view prefix) {
     if (view_name.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(view_name[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+        if (std::tolower(static_cast<unsigned char>(view_name[i])) !=
+            std::tolower(static_cast<unsigned char>(prefix[i])))
             return false;
     return true;
 }

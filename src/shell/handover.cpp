@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "shell/open_by_name.hpp"
 #include "common/paths.hpp"
+#include "shell/open_by_name.hpp"
 
 namespace kestrova::shell {
 

@@ -48,7 +48,8 @@ inline constexpr std::string_view kBugFileErrorCaption = "Kestrova -- File error
 inline constexpr std::string_view kCatalogCantOpen = "The catalog.log can't be opened, operation canceled!";
 inline constexpr std::string_view kCatalogDirCantOpen =
     "Can not open catalog.log Operation canceled!  Please select UseInternetDB";
-inline constexpr std::string_view kNoDatabase = "No database is available. Operation canceled!  Please select UseInternetDB";
+inline constexpr std::string_view kNoDatabase =
+    "No database is available. Operation canceled!  Please select UseInternetDB";
 inline constexpr std::string_view kCatalogPromptCaption = "Kestrova - Show location of the ENSDF Database";
 inline constexpr std::string_view kNsrPromptCaption = "Kestrova - Show the location of the NSR Database";
 inline constexpr std::string_view kFpeText = "OK to close application";

@@ -1,7 +1,7 @@
 #include "shell/open_by_name.hpp"
 
-#include "shell/messages.hpp"
 #include "common/paths.hpp"
+#include "shell/messages.hpp"
 #include "shell/templates.hpp"
 
 namespace kestrova::shell {
@@ -45,8 +45,8 @@ std::optional<std::string> resolve_name(std::string_view name, std::string_view 
     return std::nullopt;
 }
 
-std::vector<OpenRequest> open_pending(const std::vector<std::string>& names, std::string_view cwd,
-                                      DiagnosticSink& sink, std::string& current_file) {
+std::vector<OpenRequest> open_pending(const std::vector<std::string>& names, std::string_view cwd, DiagnosticSink& sink,
+                                      std::string& current_file) {
     std::vector<OpenRequest> out;
     for (const std::string& name : names) {
         const std::string path = absolute_path(name, cwd);

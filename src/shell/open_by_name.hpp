@@ -57,8 +57,8 @@ std::optional<std::string> resolve_name(std::string_view name, std::string_view 
 // that cannot be read gives "Failed to open file." (caption: the name) and
 // ends the list; the names after it are dropped. `current_file` becomes the
 // absolute path of each name taken.
-std::vector<OpenRequest> open_pending(const std::vector<std::string>& names, std::string_view cwd,
-                                      DiagnosticSink& sink, std::string& current_file);
+std::vector<OpenRequest> open_pending(const std::vector<std::string>& names, std::string_view cwd, DiagnosticSink& sink,
+                                      std::string& current_file);
 
 // One name to open (recent-files entry, chart chosen in a dialog, finished
 // download): resolved as resolve_name() does, or "Could not locate the

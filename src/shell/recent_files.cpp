@@ -58,8 +58,8 @@ void remove_recent(const Settings& s, std::string_view current_file) {
 RemoteOutcome check_remote_list(const Settings& s, RemoteList& remote, std::string_view path, const Ask& ask) {
     if (path.empty()) return RemoteOutcome::Skipped;
     if (remote.contains(path)) {
-        const Answer a = ask ? ask(Question{std::string(path), std::string(text::kKeepReceived), Buttons::YesNo})
-                             : Answer::Yes;
+        const Answer a =
+            ask ? ask(Question{std::string(path), std::string(text::kKeepReceived), Buttons::YesNo}) : Answer::Yes;
         remote.remove(path);
         if (a == Answer::No) {
             std::error_code ec;

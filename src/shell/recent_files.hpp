@@ -72,7 +72,7 @@ int recover_open_files(const Settings& s);
 
 // One entry of the File menu.
 struct RecentEntry {
-    int command;        // 38 + index
+    int command;  // 38 + index
     std::string path;
     std::string label;  // the part of the path after its last "/" or "\"
 };

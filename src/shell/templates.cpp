@@ -48,11 +48,11 @@ bool alnum(char c) { return is_digit(c) || (to_lower(c) >= 'a' && to_lower(c) <=
 
 std::string_view view_name(ViewKind v) {
     switch (v) {
-        case ViewKind::Chart: return "Chart";
-        case ViewKind::LevelScheme: return "Level View";
-        case ViewKind::Table: return "Table";
-        case ViewKind::Plot: return "Plot";
-        case ViewKind::Editor: return "Editor";
+    case ViewKind::Chart: return "Chart";
+    case ViewKind::LevelScheme: return "Level View";
+    case ViewKind::Table: return "Table";
+    case ViewKind::Plot: return "Plot";
+    case ViewKind::Editor: return "Editor";
     }
     return {};
 }

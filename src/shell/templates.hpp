@@ -19,7 +19,7 @@ struct DocTemplate {
     DocumentKind document;
     ViewKind view;
     std::string_view description;
-    std::string_view filter;             // patterns separated by ";"
+    std::string_view filter;  // patterns separated by ";"
     std::string_view default_extension;
 };
 

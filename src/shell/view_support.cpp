@@ -94,8 +94,8 @@ std::vector<std::string> dataset_summary(const ensdf::Ensdf& e, const ensdf::Lev
     out.push_back(std::to_string(e.nLevel()) + " levels, " + std::to_string(e.nGamma()) + " gammas, " +
                   std::to_string(e.nDecay()) + " decays, " + std::to_string(e.nComm()) + " comments, " +
                   std::to_string(std::max(0, e.nBand() - 1)) + " bands");
-    const int selected = static_cast<int>(
-        std::count(sel.level_marks.begin(), sel.level_marks.end(), ensdf::kLevelSelected));
+    const int selected =
+        static_cast<int>(std::count(sel.level_marks.begin(), sel.level_marks.end(), ensdf::kLevelSelected));
     if (e.nLevel() > 0)
         out.push_back("Shown: " + std::to_string(selected) + " of " + std::to_string(e.nLevel()) + " levels, " +
                       std::to_string(sel.gamma_count) + " gammas, " + energy_text(sel.eMin) + " to " +
@@ -136,7 +136,8 @@ std::vector<std::string> level_lines(const ensdf::Ensdf& e, const ensdf::LevelSe
         gammas += gm.E;
     }
     for (int i = 0; i < e.nLevel(); ++i) {
-        const int mark = i < static_cast<int>(sel.level_marks.size()) ? sel.level_marks[static_cast<std::size_t>(i)] : 1;
+        const int mark =
+            i < static_cast<int>(sel.level_marks.size()) ? sel.level_marks[static_cast<std::size_t>(i)] : 1;
         if (mark == ensdf::kLevelNotShown) continue;
         const ensdf::Level& l = levels[static_cast<std::size_t>(i)];
         const std::string& gammas = gammas_of[static_cast<std::size_t>(i)];
@@ -197,10 +198,10 @@ namespace {
 
 // Windows-1252 codes 0x80..0x9F; 0 where the code has no character (those
 // bytes are read as the control character of the same number).
-constexpr char32_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kCp1252High[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void append_utf8(std::string& out, char32_t c) {
     if (c < 0x80) {
@@ -280,8 +281,8 @@ ScreenRect hold_to_screens(ScreenRect r, const std::vector<ScreenRect>& screens)
     r.height = std::clamp(r.height, 1, max_h);
     // Shown when a good part of its top (the title bar) lies on a screen.
     auto on = [&](const ScreenRect& s) {
-        const long left = std::max<long>(r.x, s.x), right = std::min<long>(static_cast<long>(r.x) + r.width,
-                                                                           static_cast<long>(s.x) + s.width);
+        const long left = std::max<long>(r.x, s.x),
+                   right = std::min<long>(static_cast<long>(r.x) + r.width, static_cast<long>(s.x) + s.width);
         return r.y >= s.y && r.y < static_cast<long>(s.y) + s.height - 20 && right - left >= std::min(r.width, 100);
     };
     for (const ScreenRect& s : screens)

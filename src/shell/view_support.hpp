@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/settings.hpp"
 #include "ensdf/dataset_index.hpp"
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
 #include "ensdf/store.hpp"
-#include "common/settings.hpp"
 #include "shell/templates.hpp"
 
 namespace kestrova::shell {
@@ -103,8 +103,8 @@ ScreenRect hold_to_screens(ScreenRect r, const std::vector<ScreenRect>& screens)
 // same bytes: each character in its 8-bit code (one it cannot hold as "?"),
 // each line end as the file had it ("\r\n" when its first line ended so).
 struct EditorText {
-    std::string utf8;        // the text with "\n" line ends
-    bool crlf = false;       // the file's lines end in "\r\n"
+    std::string utf8;   // the text with "\n" line ends
+    bool crlf = false;  // the file's lines end in "\r\n"
 };
 EditorText editor_text_of_file(std::string_view bytes);
 std::string file_bytes_of_editor_text(std::string_view utf8, bool crlf);

@@ -62,8 +62,9 @@ void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const Tab
     for (std::size_t c = 0; c < ncol; ++c) {
         mtext::LayoutParams p;
         p.size = f;
-        p.width = is_comments(model, c) ? geometry.comment_width
-                  : columns[c].kind == ColumnKind::Xref ? geometry.column_width : 1000;
+        p.width = is_comments(model, c)                 ? geometry.comment_width
+                  : columns[c].kind == ColumnKind::Xref ? geometry.column_width
+                                                        : 1000;
         p.indent = 0;
         auto& col = cells_[c];
         col.resize(nrow);
@@ -94,8 +95,10 @@ void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const Tab
     x_[1] = geometry.column_width / 3;
     for (std::size_t c = 0; c < ncol; ++c) {
         int w;
-        if (geometry.fitted) w = natural_[c] + (c + 1 < ncol ? f : 0);
-        else w = is_comments(model, c) ? geometry.comment_width : geometry.column_width;
+        if (geometry.fitted)
+            w = natural_[c] + (c + 1 < ncol ? f : 0);
+        else
+            w = is_comments(model, c) ? geometry.comment_width : geometry.column_width;
         x_[c + 2] = x_[c + 1] + w;
     }
 }
@@ -169,8 +172,7 @@ int TableLayout::border_at(int x, int scroll_x) const {
 
 std::size_t TableLayout::row_at(int y) const {
     // First row whose bottom lies below y.
-    auto it = std::upper_bound(rows_.begin(), rows_.end(), y,
-                               [](int v, const RowPosition& r) { return v < r.top; });
+    auto it = std::upper_bound(rows_.begin(), rows_.end(), y, [](int v, const RowPosition& r) { return v < r.top; });
     if (it == rows_.begin()) return 0;
     return static_cast<std::size_t>(it - rows_.begin()) - 1;
 }

@@ -17,10 +17,10 @@ namespace kestrova::table {
 
 // Settings of the table views ("Table View" section).
 struct TableGeometry {
-    int font_size = 13;             // "FontSize", 1..28
-    int column_width = 105;         // "ColumnWidth", 1..200
-    int comment_width = 300;        // "CommentColumnWidth", 100..1000
-    bool fitted = true;             // widths fitted to the content
+    int font_size = 13;       // "FontSize", 1..28
+    int column_width = 105;   // "ColumnWidth", 1..200
+    int comment_width = 300;  // "CommentColumnWidth", 100..1000
+    bool fitted = true;       // widths fitted to the content
 
     int line_height() const { return font_size * 4 / 3; }
     // Font size command: a size outside 1..28 changes nothing (false).
@@ -33,8 +33,8 @@ struct TableGeometry {
 };
 
 struct RowPosition {
-    int top = 0;   // y of the row's top in table coordinates
-    int row = 0;   // display position
+    int top = 0;  // y of the row's top in table coordinates
+    int row = 0;  // display position
 };
 
 class TableLayout {
@@ -89,7 +89,7 @@ private:
     TableGeometry geometry_;
     std::vector<std::vector<std::unique_ptr<mtext::MText>>> cells_;  // [column][row]
     std::vector<std::unique_ptr<mtext::MText>> headers_;
-    std::vector<int> row_height_;  // per row (not display position)
+    std::vector<int> row_height_;    // per row (not display position)
     std::vector<int> painted_rows_;  // rows the last paint drew
 };
 

@@ -27,16 +27,26 @@ const ModeInfo kModes[kModeCount] = {
 };
 
 const SortCommand kSortCommands[] = {
-    {1, 180, "By level Energy"},        {2, 181, "By gamma Energy"},
-    {3, 196, "By beta-decay Energy"},   {4, 182, "By JPi"},
-    {5, 185, "By JPi(i)"},              {6, 186, "By JPi(f)"},
-    {7, 183, "By RI"},                  {8, 206, "By alpha intensity"},
-    {9, 198, "By beta intensity"},      {10, 207, "By EC intensity"},
-    {11, 197, "By total intensity"},    {12, 184, "By T"},
-    {13, 208, "By S-factor"},           {14, 203, "By L-transfer"},
-    {15, 179, "By Band"},               {16, 205, "By total conversion coef."},
-    {17, 199, "By Logft"},              {18, 200, "By Hindrance factor"},
-    {19, 204, "By Multipolarity"},      {20, 201, "By Mixing Ratio"},
+    {1, 180, "By level Energy"},
+    {2, 181, "By gamma Energy"},
+    {3, 196, "By beta-decay Energy"},
+    {4, 182, "By JPi"},
+    {5, 185, "By JPi(i)"},
+    {6, 186, "By JPi(f)"},
+    {7, 183, "By RI"},
+    {8, 206, "By alpha intensity"},
+    {9, 198, "By beta intensity"},
+    {10, 207, "By EC intensity"},
+    {11, 197, "By total intensity"},
+    {12, 184, "By T"},
+    {13, 208, "By S-factor"},
+    {14, 203, "By L-transfer"},
+    {15, 179, "By Band"},
+    {16, 205, "By total conversion coef."},
+    {17, 199, "By Logft"},
+    {18, 200, "By Hindrance factor"},
+    {19, 204, "By Multipolarity"},
+    {20, 201, "By Mixing Ratio"},
 };
 
 struct ColumnDef {
@@ -56,39 +66,49 @@ std::vector<ColumnDef> column_defs(Mode m) {
     const ColumnDef t{K::T, bits::T, bits::dT, kQ_T, "T{-1/2}", 12};
     const ColumnDef logft{K::LOGFT, bits::S, bits::dS, kQ_LOGFT, "Log {Ift}", 17};
     switch (m) {
-        case Mode::Level:
-            return {{K::LevelE, bits::E, bits::dE, kQ_E, "E{-level}", 1},
-                    {K::Gammas, bits::Eg, bits::dEg, kQ_EG, "E{-|g}", 0},
-                    j, t,
-                    {K::L, bits::L, 0, kQ_L, "L", 14},
-                    {K::S, bits::S, bits::dS, kQ_S, "S", 13},
-                    {K::Band, bits::Band, 0, kQ_BAND, "Band", 15},
-                    {K::Xref, bits::Xref, 0, kQ_XREF, "Xreferences", 0},
-                    kComments};
-        case Mode::Gamma:
-            return {{K::EG, bits::Eg, bits::dEg, kQ_EG, "E{-|g}", 2},
-                    el,
-                    {K::JPII, bits::JPI, 0, kQ_JPII, "J|p{-i}", 5},
-                    {K::JPIF, bits::JPIF, 0, kQ_JPIF, "J|p{-f}", 6},
-                    {K::M, bits::S, 0, kQ_M, "Mult", 19},
-                    {K::MR, bits::MR, bits::dMR, kQ_MR, "|d", 20},
-                    {K::RI, bits::RI, bits::dRI, kQ_RI, "I{-|g}", 7},
-                    {K::TI, bits::Itot, bits::dItot, kQ_TI, "I(|g+ce)", 11},
-                    t,
-                    {K::CC, bits::CC, bits::dCC, kQ_CC, "|a", 16},
-                    kComments};
-        case Mode::Beta:
-            return {{K::ED, bits::Eg, bits::dEg, kQ_ED, "E|b{+-}", 3}, el, j, t,
-                    {K::IB, bits::Ib, bits::dIb, kQ_IB, "I|b{+-}", 9}, logft, kComments};
-        case Mode::Alpha:
-            return {{K::ED, bits::Eg, bits::dEg, kQ_ED, "E|a", 3}, el, j, t,
-                    {K::IA, bits::Ia, bits::dIa, kQ_IA, "I{-|a}", 8},
-                    {K::HF, bits::L, bits::Band, kQ_HF, "HF", 18}, kComments};
-        case Mode::EC:
-            return {{K::ED, bits::Eg, bits::dEg, kQ_ED, "E|e", 3}, el, j, t,
-                    {K::IB, bits::Ib, bits::dIb, kQ_IB, "I|b{++}", 9},
-                    {K::IE, bits::Ia, bits::dIa, kQ_IE, "I|e", 10},
-                    {K::TI, bits::Itot, bits::dItot, kQ_TI, "I(|e+|b{++})", 11}, logft, kComments};
+    case Mode::Level:
+        return {{K::LevelE, bits::E, bits::dE, kQ_E, "E{-level}", 1},
+                {K::Gammas, bits::Eg, bits::dEg, kQ_EG, "E{-|g}", 0},
+                j,
+                t,
+                {K::L, bits::L, 0, kQ_L, "L", 14},
+                {K::S, bits::S, bits::dS, kQ_S, "S", 13},
+                {K::Band, bits::Band, 0, kQ_BAND, "Band", 15},
+                {K::Xref, bits::Xref, 0, kQ_XREF, "Xreferences", 0},
+                kComments};
+    case Mode::Gamma:
+        return {{K::EG, bits::Eg, bits::dEg, kQ_EG, "E{-|g}", 2},
+                el,
+                {K::JPII, bits::JPI, 0, kQ_JPII, "J|p{-i}", 5},
+                {K::JPIF, bits::JPIF, 0, kQ_JPIF, "J|p{-f}", 6},
+                {K::M, bits::S, 0, kQ_M, "Mult", 19},
+                {K::MR, bits::MR, bits::dMR, kQ_MR, "|d", 20},
+                {K::RI, bits::RI, bits::dRI, kQ_RI, "I{-|g}", 7},
+                {K::TI, bits::Itot, bits::dItot, kQ_TI, "I(|g+ce)", 11},
+                t,
+                {K::CC, bits::CC, bits::dCC, kQ_CC, "|a", 16},
+                kComments};
+    case Mode::Beta:
+        return {{K::ED, bits::Eg, bits::dEg, kQ_ED, "E|b{+-}", 3}, el,    j,        t,
+                {K::IB, bits::Ib, bits::dIb, kQ_IB, "I|b{+-}", 9}, logft, kComments};
+    case Mode::Alpha:
+        return {{K::ED, bits::Eg, bits::dEg, kQ_ED, "E|a", 3},
+                el,
+                j,
+                t,
+                {K::IA, bits::Ia, bits::dIa, kQ_IA, "I{-|a}", 8},
+                {K::HF, bits::L, bits::Band, kQ_HF, "HF", 18},
+                kComments};
+    case Mode::EC:
+        return {{K::ED, bits::Eg, bits::dEg, kQ_ED, "E|e", 3},
+                el,
+                j,
+                t,
+                {K::IB, bits::Ib, bits::dIb, kQ_IB, "I|b{++}", 9},
+                {K::IE, bits::Ia, bits::dIa, kQ_IE, "I|e", 10},
+                {K::TI, bits::Itot, bits::dItot, kQ_TI, "I(|e+|b{++})", 11},
+                logft,
+                kComments};
     }
     return {};
 }
@@ -103,9 +123,7 @@ bool numeric_present(std::string_view s, bool signed_ok = false) {
     return i < s.size() && is_digit(s[i]);
 }
 
-std::string value_cell(std::string_view v, std::string_view dv, bool unc) {
-    return value_markup(v, dv, unc, false);
-}
+std::string value_cell(std::string_view v, std::string_view dv, bool unc) { return value_markup(v, dv, unc, false); }
 
 // A text without its trailing blanks and line ends.
 std::string rtrimmed(std::string_view s) {
@@ -193,35 +211,71 @@ int mode_of_command(int command) {
 std::vector<ColumnCheckBox> column_check_boxes(Mode m) {
     std::vector<ColumnCheckBox> out = {{bits::E, "E", 108}, {bits::dE, "dE", 109}};
     switch (m) {
-        case Mode::Level:
-            out.insert(out.end(), {{bits::Eg, "Eg", 110}, {bits::dEg, "dEg", 111}, {bits::T, "T", 117},
-                                   {bits::dT, "dT", 118}, {bits::JPI, "JPI", 114}, {bits::L, "L", 133},
-                                   {bits::Band, "BandFlag", 132}, {bits::S, "S", 134}, {bits::dS, "dS", 135}});
-            break;
-        case Mode::Gamma:
-            out.insert(out.end(), {{bits::Eg, "Eg", 110}, {bits::dEg, "dEg", 111}, {bits::T, "T", 117},
-                                   {bits::dT, "dT", 118}, {bits::JPI, "JPI(I)", 115}, {bits::JPIF, "JPI(F)", 116},
-                                   {bits::S, "Mult.", 129}, {bits::MR, "MR", 130}, {bits::dMR, "dMR", 131},
-                                   {bits::RI, "RI", 119}, {bits::dRI, "dRI", 120}, {bits::Itot, "Itot", 127},
-                                   {bits::dItot, "dItot", 128}, {bits::CC, "CC", 136}, {bits::dCC, "dCC", 137}});
-            break;
-        case Mode::Beta:
-            out.insert(out.end(), {{bits::Eg, "Eb", 112}, {bits::dEg, "dEb", 113}, {bits::T, "T", 117},
-                                   {bits::dT, "dT", 118}, {bits::JPI, "JPI", 114}, {bits::Ib, "Ib", 123},
-                                   {bits::dIb, "dIb", 124}, {bits::S, "Logft", 138}, {bits::dS, "dft", 139}});
-            break;
-        case Mode::Alpha:
-            out.insert(out.end(), {{bits::Eg, "Ea", 112}, {bits::dEg, "dEa", 113}, {bits::T, "T", 117},
-                                   {bits::dT, "dT", 118}, {bits::JPI, "JPI", 114}, {bits::Ia, "Ia", 121},
-                                   {bits::dIa, "dIa", 122}, {bits::L, "HF", 140}, {bits::Band, "dHF", 141}});
-            break;
-        case Mode::EC:
-            out.insert(out.end(), {{bits::Eg, "Eec", 112}, {bits::dEg, "dEec", 113}, {bits::T, "T", 117},
-                                   {bits::dT, "dT", 118}, {bits::JPI, "JPI", 114}, {bits::Ia, "Ie", 125},
-                                   {bits::dIa, "dIe", 126}, {bits::Ib, "Ib", 123}, {bits::dIb, "dIb", 124},
-                                   {bits::Itot, "Itot", 127}, {bits::dItot, "dItot", 128},
-                                   {bits::S, "Logft", 138}, {bits::dS, "dft", 139}});
-            break;
+    case Mode::Level:
+        out.insert(out.end(), {{bits::Eg, "Eg", 110},
+                               {bits::dEg, "dEg", 111},
+                               {bits::T, "T", 117},
+                               {bits::dT, "dT", 118},
+                               {bits::JPI, "JPI", 114},
+                               {bits::L, "L", 133},
+                               {bits::Band, "BandFlag", 132},
+                               {bits::S, "S", 134},
+                               {bits::dS, "dS", 135}});
+        break;
+    case Mode::Gamma:
+        out.insert(out.end(), {{bits::Eg, "Eg", 110},
+                               {bits::dEg, "dEg", 111},
+                               {bits::T, "T", 117},
+                               {bits::dT, "dT", 118},
+                               {bits::JPI, "JPI(I)", 115},
+                               {bits::JPIF, "JPI(F)", 116},
+                               {bits::S, "Mult.", 129},
+                               {bits::MR, "MR", 130},
+                               {bits::dMR, "dMR", 131},
+                               {bits::RI, "RI", 119},
+                               {bits::dRI, "dRI", 120},
+                               {bits::Itot, "Itot", 127},
+                               {bits::dItot, "dItot", 128},
+                               {bits::CC, "CC", 136},
+                               {bits::dCC, "dCC", 137}});
+        break;
+    case Mode::Beta:
+        out.insert(out.end(), {{bits::Eg, "Eb", 112},
+                               {bits::dEg, "dEb", 113},
+                               {bits::T, "T", 117},
+                               {bits::dT, "dT", 118},
+                               {bits::JPI, "JPI", 114},
+                               {bits::Ib, "Ib", 123},
+                               {bits::dIb, "dIb", 124},
+                               {bits::S, "Logft", 138},
+                               {bits::dS, "dft", 139}});
+        break;
+    case Mode::Alpha:
+        out.insert(out.end(), {{bits::Eg, "Ea", 112},
+                               {bits::dEg, "dEa", 113},
+                               {bits::T, "T", 117},
+                               {bits::dT, "dT", 118},
+                               {bits::JPI, "JPI", 114},
+                               {bits::Ia, "Ia", 121},
+                               {bits::dIa, "dIa", 122},
+                               {bits::L, "HF", 140},
+                               {bits::Band, "dHF", 141}});
+        break;
+    case Mode::EC:
+        out.insert(out.end(), {{bits::Eg, "Eec", 112},
+                               {bits::dEg, "dEec", 113},
+                               {bits::T, "T", 117},
+                               {bits::dT, "dT", 118},
+                               {bits::JPI, "JPI", 114},
+                               {bits::Ia, "Ie", 125},
+                               {bits::dIa, "dIe", 126},
+                               {bits::Ib, "Ib", 123},
+                               {bits::dIb, "dIb", 124},
+                               {bits::Itot, "Itot", 127},
+                               {bits::dItot, "dItot", 128},
+                               {bits::S, "Logft", 138},
+                               {bits::dS, "dft", 139}});
+        break;
     }
     out.push_back({bits::Comment, "Comment", 106});
     if (m == Mode::Level) out.push_back({bits::Xref, "Xref", 107});
@@ -258,11 +312,11 @@ bool TableModel::has_data() const { return data_ && (data_->nLevel() > 0 || data
 bool TableModel::mode_available(Mode m) const {
     if (!data_) return false;
     switch (m) {
-        case Mode::Level:
-        case Mode::Gamma: return true;
-        case Mode::Beta: return data_->decay_type() == 2 && data_->nDecay() > 0;
-        case Mode::Alpha: return data_->decay_type() == 1 && data_->nDecay() > 0;
-        case Mode::EC: return data_->decay_type() == 3 && data_->nDecay() > 0;
+    case Mode::Level:
+    case Mode::Gamma: return true;
+    case Mode::Beta: return data_->decay_type() == 2 && data_->nDecay() > 0;
+    case Mode::Alpha: return data_->decay_type() == 1 && data_->nDecay() > 0;
+    case Mode::EC: return data_->decay_type() == 3 && data_->nDecay() > 0;
     }
     return false;
 }
@@ -297,69 +351,69 @@ std::uint32_t TableModel::CheckEmptyFields(Mode m) const {
         if (!lv.T.empty()) mask |= bits::T | bits::dT;
     };
     switch (m) {
-        case Mode::Level: {
-            bool gammas_found = false;
-            for (int l = 0; l < data_->nLevel(); ++l) {
-                if (!level_shown(l)) continue;
-                const Level& lv = levels[static_cast<std::size_t>(l)];
-                if (!gammas_found) {
-                    const int end = levels[static_cast<std::size_t>(l) + 1].first_gamma;
-                    for (int g = lv.first_gamma; g < end; ++g)
-                        if (gamma_selected(g)) {
-                            mask |= bits::Eg | bits::dEg;
-                            gammas_found = true;
-                            break;
-                        }
-                }
-                if (!lv.J.empty()) mask |= bits::JPI;
-                if (!lv.T.empty()) mask |= bits::T | bits::dT;
-                if (!lv.L.empty()) mask |= bits::L;
-                if (!lv.S.empty()) mask |= bits::S | bits::dS;
-                if (lv.flag != ' ') mask |= bits::Band;
-                if (lv.has_xref) mask |= bits::Xref;
-            }
-            break;
-        }
-        case Mode::Gamma:
-            for (int g = 0; g < data_->nGamma(); ++g) {
-                if (!gamma_selected(g)) continue;
-                const Gamma& gm = gammas[static_cast<std::size_t>(g)];
-                if (!gm.E.empty()) mask |= bits::Eg | bits::dEg;
-                if (gm.final >= 0 && gm.final < data_->nLevel()) {
-                    if (gm.initial >= 0 && gm.initial < data_->nLevel()) {
-                        const Level& il = levels[static_cast<std::size_t>(gm.initial)];
-                        if (!il.J.empty()) mask |= bits::JPI;
-                        if (!il.T.empty()) mask |= bits::T | bits::dT;
+    case Mode::Level: {
+        bool gammas_found = false;
+        for (int l = 0; l < data_->nLevel(); ++l) {
+            if (!level_shown(l)) continue;
+            const Level& lv = levels[static_cast<std::size_t>(l)];
+            if (!gammas_found) {
+                const int end = levels[static_cast<std::size_t>(l) + 1].first_gamma;
+                for (int g = lv.first_gamma; g < end; ++g)
+                    if (gamma_selected(g)) {
+                        mask |= bits::Eg | bits::dEg;
+                        gammas_found = true;
+                        break;
                     }
-                    if (!levels[static_cast<std::size_t>(gm.final)].J.empty()) mask |= bits::JPIF;
-                }
-                if (!gm.M.empty()) mask |= bits::S;
-                if (!gm.MR.empty()) mask |= bits::MR | bits::dMR;
-                if (!gm.RI.empty()) mask |= bits::RI | bits::dRI;
-                if (!gm.TI.empty()) mask |= bits::Itot | bits::dItot;
-                if (!gm.CC.empty()) mask |= bits::CC | bits::dCC;
             }
-            break;
-        case Mode::Beta:
-        case Mode::Alpha:
-        case Mode::EC:
-            for (const Decay& d : data_->decays()) {
-                if (!d.E.empty()) mask |= bits::Eg | bits::dEg;
-                if (m == Mode::Beta || m == Mode::EC) {
-                    if (!d.IB.empty()) mask |= bits::Ib | bits::dIb;
-                    if (!d.LOGFT.empty()) mask |= bits::S | bits::dS;
+            if (!lv.J.empty()) mask |= bits::JPI;
+            if (!lv.T.empty()) mask |= bits::T | bits::dT;
+            if (!lv.L.empty()) mask |= bits::L;
+            if (!lv.S.empty()) mask |= bits::S | bits::dS;
+            if (lv.flag != ' ') mask |= bits::Band;
+            if (lv.has_xref) mask |= bits::Xref;
+        }
+        break;
+    }
+    case Mode::Gamma:
+        for (int g = 0; g < data_->nGamma(); ++g) {
+            if (!gamma_selected(g)) continue;
+            const Gamma& gm = gammas[static_cast<std::size_t>(g)];
+            if (!gm.E.empty()) mask |= bits::Eg | bits::dEg;
+            if (gm.final >= 0 && gm.final < data_->nLevel()) {
+                if (gm.initial >= 0 && gm.initial < data_->nLevel()) {
+                    const Level& il = levels[static_cast<std::size_t>(gm.initial)];
+                    if (!il.J.empty()) mask |= bits::JPI;
+                    if (!il.T.empty()) mask |= bits::T | bits::dT;
                 }
-                if (m == Mode::Alpha) {
-                    if (!d.IB.empty()) mask |= bits::Ia | bits::dIa;
-                    if (!d.HF.empty()) mask |= bits::L | bits::Band;
-                }
-                if (m == Mode::EC) {
-                    if (!d.IE.empty()) mask |= bits::Ia | bits::dIa;
-                    if (!d.TI.empty()) mask |= bits::Itot | bits::dItot;
-                }
-                add_level_jt(d.level);
+                if (!levels[static_cast<std::size_t>(gm.final)].J.empty()) mask |= bits::JPIF;
             }
-            break;
+            if (!gm.M.empty()) mask |= bits::S;
+            if (!gm.MR.empty()) mask |= bits::MR | bits::dMR;
+            if (!gm.RI.empty()) mask |= bits::RI | bits::dRI;
+            if (!gm.TI.empty()) mask |= bits::Itot | bits::dItot;
+            if (!gm.CC.empty()) mask |= bits::CC | bits::dCC;
+        }
+        break;
+    case Mode::Beta:
+    case Mode::Alpha:
+    case Mode::EC:
+        for (const Decay& d : data_->decays()) {
+            if (!d.E.empty()) mask |= bits::Eg | bits::dEg;
+            if (m == Mode::Beta || m == Mode::EC) {
+                if (!d.IB.empty()) mask |= bits::Ib | bits::dIb;
+                if (!d.LOGFT.empty()) mask |= bits::S | bits::dS;
+            }
+            if (m == Mode::Alpha) {
+                if (!d.IB.empty()) mask |= bits::Ia | bits::dIa;
+                if (!d.HF.empty()) mask |= bits::L | bits::Band;
+            }
+            if (m == Mode::EC) {
+                if (!d.IE.empty()) mask |= bits::Ia | bits::dIa;
+                if (!d.TI.empty()) mask |= bits::Itot | bits::dItot;
+            }
+            add_level_jt(d.level);
+        }
+        break;
     }
     for (const auto& c : data_->comments())
         if (c->rtype == rtype && c->indx != -1) {
@@ -434,15 +488,15 @@ std::string TableModel::link_text(int key) const {
     const Link* l = link(key);
     if (!l || l->index < 0) return std::string(kUnknownComment);
     switch (l->group) {
-        case Link::Comment:
-            if (l->index < data_->nComm()) return rtrimmed(data_->comments()[static_cast<std::size_t>(l->index)]->ctext);
-            break;
-        case Link::Band:
-            if (l->index < data_->nBand()) return band_title(*data_->bands()[static_cast<std::size_t>(l->index)]);
-            break;
-        case Link::Xref:
-            if (l->index < data_->nXref()) return data_->xrefs()[static_cast<std::size_t>(l->index)].dsid;
-            break;
+    case Link::Comment:
+        if (l->index < data_->nComm()) return rtrimmed(data_->comments()[static_cast<std::size_t>(l->index)]->ctext);
+        break;
+    case Link::Band:
+        if (l->index < data_->nBand()) return band_title(*data_->bands()[static_cast<std::size_t>(l->index)]);
+        break;
+    case Link::Xref:
+        if (l->index < data_->nXref()) return data_->xrefs()[static_cast<std::size_t>(l->index)].dsid;
+        break;
     }
     return std::string(kUnknownComment);
 }
@@ -579,8 +633,10 @@ void TableModel::build_panes() {
         const Comm& c = *comms[i];
         if (c.rtype == rtype && c.indx == -1) {
             if (symbols_[i] || footnote_entry_[i] >= 0) continue;  // generated, done
-            if (c.isym.empty()) general_.push_back(rtrimmed(c.ctext));
-            else add_footnote(static_cast<int>(i));
+            if (c.isym.empty())
+                general_.push_back(rtrimmed(c.ctext));
+            else
+                add_footnote(static_cast<int>(i));
             continue;
         }
         const bool q_type = c.rtype == 'Q' && mode_ == Mode::Level;
@@ -639,35 +695,34 @@ void TableModel::build_columns() {
 void TableModel::build_rows() {
     rows_.clear();
     switch (mode_) {
-        case Mode::Level:
-            for (int l = 0; l < data_->nLevel(); ++l)
-                if (level_selected(l)) rows_.push_back(l);
-            break;
-        case Mode::Gamma:
-            for (int g = 0; g < data_->nGamma(); ++g) {
-                const Gamma& gm = data_->gammas()[static_cast<std::size_t>(g)];
-                const bool unplaced = gm.final < 0 || gm.final >= data_->nLevel();
-                if ((unplaced && !restricting_) || (gamma_selected(g) && level_shown(gm.initial)))
-                    rows_.push_back(g);
-            }
-            break;
-        default:
-            for (int d = 0; d < data_->nDecay(); ++d) {
-                const int l = data_->decays()[static_cast<std::size_t>(d)].level;
-                // A decay read before any level has no level: shown while
-                // the filter does not restrict.
-                if (level_selected(l) || ((l < 0 || l >= data_->nLevel()) && !restricting_)) rows_.push_back(d);
-            }
-            break;
+    case Mode::Level:
+        for (int l = 0; l < data_->nLevel(); ++l)
+            if (level_selected(l)) rows_.push_back(l);
+        break;
+    case Mode::Gamma:
+        for (int g = 0; g < data_->nGamma(); ++g) {
+            const Gamma& gm = data_->gammas()[static_cast<std::size_t>(g)];
+            const bool unplaced = gm.final < 0 || gm.final >= data_->nLevel();
+            if ((unplaced && !restricting_) || (gamma_selected(g) && level_shown(gm.initial))) rows_.push_back(g);
+        }
+        break;
+    default:
+        for (int d = 0; d < data_->nDecay(); ++d) {
+            const int l = data_->decays()[static_cast<std::size_t>(d)].level;
+            // A decay read before any level has no level: shown while
+            // the filter does not restrict.
+            if (level_selected(l) || ((l < 0 || l >= data_->nLevel()) && !restricting_)) rows_.push_back(d);
+        }
+        break;
     }
 }
 
 const Level* TableModel::level_of_row(int record) const {
     int l = -1;
     switch (mode_) {
-        case Mode::Level: l = record; break;
-        case Mode::Gamma: l = data_->gammas()[static_cast<std::size_t>(record)].initial; break;
-        default: l = data_->decays()[static_cast<std::size_t>(record)].level; break;
+    case Mode::Level: l = record; break;
+    case Mode::Gamma: l = data_->gammas()[static_cast<std::size_t>(record)].initial; break;
+    default: l = data_->decays()[static_cast<std::size_t>(record)].level; break;
     }
     if (l < 0 || l >= data_->nLevel()) return nullptr;
     return &data_->levels()[static_cast<std::size_t>(l)];
@@ -679,14 +734,14 @@ void TableModel::add_cell_markers(int record, std::vector<std::string>& cells) c
     std::string flags;
     const SecondaryFields* sf = nullptr;
     switch (mode_) {
-        case Mode::Level: {
-            const Level& l = data_->levels()[static_cast<std::size_t>(record)];
-            if (l.flag != ' ') flags += l.flag;
-            sf = &l.sf;
-            break;
-        }
-        case Mode::Gamma: sf = &data_->gammas()[static_cast<std::size_t>(record)].sf; break;
-        default: sf = &data_->decays()[static_cast<std::size_t>(record)].sf; break;
+    case Mode::Level: {
+        const Level& l = data_->levels()[static_cast<std::size_t>(record)];
+        if (l.flag != ' ') flags += l.flag;
+        sf = &l.sf;
+        break;
+    }
+    case Mode::Gamma: sf = &data_->gammas()[static_cast<std::size_t>(record)].sf; break;
+    default: sf = &data_->decays()[static_cast<std::size_t>(record)].sf; break;
     }
     for (const auto& f : *sf)
         if (f.isym == kQ_FLAG)
@@ -727,8 +782,8 @@ void TableModel::build_cells() {
         const int rec = rows_[r];
         const Level* lv = level_of_row(rec);
         const Gamma* gm = mode_ == Mode::Gamma ? &gammas[static_cast<std::size_t>(rec)] : nullptr;
-        const Decay* dc = (mode_ != Mode::Level && mode_ != Mode::Gamma) ? &data_->decays()[static_cast<std::size_t>(rec)]
-                                                                           : nullptr;
+        const Decay* dc =
+            (mode_ != Mode::Level && mode_ != Mode::Gamma) ? &data_->decays()[static_cast<std::size_t>(rec)] : nullptr;
         const bool unplaced = gm && (gm->final < 0 || gm->final >= data_->nLevel());
         const Level* fl = gm && !unplaced ? &levels[static_cast<std::size_t>(gm->final)] : nullptr;
         for (std::size_t c = 0; c < ncol; ++c) {
@@ -737,85 +792,83 @@ void TableModel::build_cells() {
             std::string& s = row_cells[c];
             s.clear();
             switch (col.kind) {
-                case ColumnKind::LevelE:
-                    if (unplaced || (!lv && mode_ != Mode::Level)) {
-                        s = "Unplaced";
-                    } else if (lv) {
-                        s = value_cell(lv->E, lv->DE, unc);
-                        if (lv->q != ' ') s += " ?";
-                    }
-                    break;
-                case ColumnKind::Gammas: {
-                    const int end = levels[static_cast<std::size_t>(rec) + 1].first_gamma;
-                    for (int g = lv->first_gamma; g < end; ++g) {
-                        if (!gamma_selected(g)) continue;
-                        if (!s.empty()) s += "\\n";  // forced line break of marked-up text
-                        const Gamma& x = gammas[static_cast<std::size_t>(g)];
-                        s += value_cell(x.E, x.DE, unc);
-                    }
-                    break;
+            case ColumnKind::LevelE:
+                if (unplaced || (!lv && mode_ != Mode::Level)) {
+                    s = "Unplaced";
+                } else if (lv) {
+                    s = value_cell(lv->E, lv->DE, unc);
+                    if (lv->q != ' ') s += " ?";
                 }
-                case ColumnKind::J:
-                case ColumnKind::JPII:
-                    if (lv && !unplaced) s = lv->J;
-                    break;
-                case ColumnKind::JPIF:
-                    if (fl) s = fl->J;
-                    break;
-                case ColumnKind::T:
-                    if (lv && !unplaced) s = half_life_markup(lv->T, lv->DT, unc);
-                    break;
-                case ColumnKind::L: s = lv->L; break;
-                case ColumnKind::S: s = value_cell(lv->S, lv->DS, unc); break;
-                case ColumnKind::Band:
-                    if (lv->band > 0) {
-                        s = "  \x03" + hex3(add_link(Link::Band, lv->band)) + std::to_string(lv->band);
-                    }
-                    break;
-                case ColumnKind::Xref: {
-                    int depth = 0;
-                    for (char ch : lv->xref) {
-                        if (ch == '(') ++depth;
-                        if (depth == 0 && ch != ' ' && ch != ')' && ch != ',') {
-                            int pos = -1;
-                            for (int x = 0; x < data_->nXref(); ++x)
-                                if (data_->xrefs()[static_cast<std::size_t>(x)].letter == ch) {
-                                    pos = x;
-                                    break;
-                                }
-                            s += '\x03';
-                            s += hex3(add_link(Link::Xref, pos));
-                        }
-                        s += ch;
-                        if (ch == ')' && depth > 0) --depth;
-                    }
-                    break;
+                break;
+            case ColumnKind::Gammas: {
+                const int end = levels[static_cast<std::size_t>(rec) + 1].first_gamma;
+                for (int g = lv->first_gamma; g < end; ++g) {
+                    if (!gamma_selected(g)) continue;
+                    if (!s.empty()) s += "\\n";  // forced line break of marked-up text
+                    const Gamma& x = gammas[static_cast<std::size_t>(g)];
+                    s += value_cell(x.E, x.DE, unc);
                 }
-                case ColumnKind::Comments: break;  // build_comment_cells
-                case ColumnKind::EG: s = value_cell(gm->E, gm->DE, unc); break;
-                case ColumnKind::M: s = gm->M; break;
-                case ColumnKind::MR: s = value_cell(gm->MR, gm->DMR, unc); break;
-                case ColumnKind::RI: s = value_cell(gm->RI, gm->DRI, unc); break;
-                case ColumnKind::TI:
-                    s = gm ? value_cell(gm->TI, gm->DTI, unc) : value_cell(dc->TI, dc->DTI, unc);
-                    break;
-                case ColumnKind::CC: s = value_cell(gm->CC, gm->DCC, unc); break;
-                case ColumnKind::ED: s = value_cell(dc->E, dc->DE, unc); break;
-                case ColumnKind::IB:
-                case ColumnKind::IA: s = value_cell(dc->IB, dc->DIB, unc); break;
-                case ColumnKind::IE: s = value_cell(dc->IE, dc->DIE, unc); break;
-                case ColumnKind::HF: s = value_cell(dc->HF, dc->DHF, unc); break;
-                case ColumnKind::LOGFT: {
-                    s = value_cell(dc->LOGFT, dc->DFT, unc);
-                    if (!s.empty() && !dc->UN.empty() && is_digit(dc->UN[0])) {
-                        std::string sup = "{+";
-                        sup += dc->UN[0];
-                        sup += "u}";
-                        const std::size_t blank_at = s.find(' ');
-                        s.insert(blank_at == std::string::npos ? s.size() : blank_at, sup);
-                    }
-                    break;
+                break;
+            }
+            case ColumnKind::J:
+            case ColumnKind::JPII:
+                if (lv && !unplaced) s = lv->J;
+                break;
+            case ColumnKind::JPIF:
+                if (fl) s = fl->J;
+                break;
+            case ColumnKind::T:
+                if (lv && !unplaced) s = half_life_markup(lv->T, lv->DT, unc);
+                break;
+            case ColumnKind::L: s = lv->L; break;
+            case ColumnKind::S: s = value_cell(lv->S, lv->DS, unc); break;
+            case ColumnKind::Band:
+                if (lv->band > 0) {
+                    s = "  \x03" + hex3(add_link(Link::Band, lv->band)) + std::to_string(lv->band);
                 }
+                break;
+            case ColumnKind::Xref: {
+                int depth = 0;
+                for (char ch : lv->xref) {
+                    if (ch == '(') ++depth;
+                    if (depth == 0 && ch != ' ' && ch != ')' && ch != ',') {
+                        int pos = -1;
+                        for (int x = 0; x < data_->nXref(); ++x)
+                            if (data_->xrefs()[static_cast<std::size_t>(x)].letter == ch) {
+                                pos = x;
+                                break;
+                            }
+                        s += '\x03';
+                        s += hex3(add_link(Link::Xref, pos));
+                    }
+                    s += ch;
+                    if (ch == ')' && depth > 0) --depth;
+                }
+                break;
+            }
+            case ColumnKind::Comments: break;  // build_comment_cells
+            case ColumnKind::EG: s = value_cell(gm->E, gm->DE, unc); break;
+            case ColumnKind::M: s = gm->M; break;
+            case ColumnKind::MR: s = value_cell(gm->MR, gm->DMR, unc); break;
+            case ColumnKind::RI: s = value_cell(gm->RI, gm->DRI, unc); break;
+            case ColumnKind::TI: s = gm ? value_cell(gm->TI, gm->DTI, unc) : value_cell(dc->TI, dc->DTI, unc); break;
+            case ColumnKind::CC: s = value_cell(gm->CC, gm->DCC, unc); break;
+            case ColumnKind::ED: s = value_cell(dc->E, dc->DE, unc); break;
+            case ColumnKind::IB:
+            case ColumnKind::IA: s = value_cell(dc->IB, dc->DIB, unc); break;
+            case ColumnKind::IE: s = value_cell(dc->IE, dc->DIE, unc); break;
+            case ColumnKind::HF: s = value_cell(dc->HF, dc->DHF, unc); break;
+            case ColumnKind::LOGFT: {
+                s = value_cell(dc->LOGFT, dc->DFT, unc);
+                if (!s.empty() && !dc->UN.empty() && is_digit(dc->UN[0])) {
+                    std::string sup = "{+";
+                    sup += dc->UN[0];
+                    sup += "u}";
+                    const std::size_t blank_at = s.find(' ');
+                    s.insert(blank_at == std::string::npos ? s.size() : blank_at, sup);
+                }
+                break;
+            }
             }
         }
         add_cell_markers(rec, row_cells);
@@ -829,9 +882,9 @@ std::string TableModel::comment_cell(int record) const {
     std::string s;
     const SecondaryFields* sf = nullptr;
     switch (mode_) {
-        case Mode::Level: sf = &data_->levels()[static_cast<std::size_t>(record)].sf; break;
-        case Mode::Gamma: sf = &data_->gammas()[static_cast<std::size_t>(record)].sf; break;
-        default: sf = &data_->decays()[static_cast<std::size_t>(record)].sf; break;
+    case Mode::Level: sf = &data_->levels()[static_cast<std::size_t>(record)].sf; break;
+    case Mode::Gamma: sf = &data_->gammas()[static_cast<std::size_t>(record)].sf; break;
+    default: sf = &data_->decays()[static_cast<std::size_t>(record)].sf; break;
     }
     for (const auto& f : *sf) {
         if (f.isym == kQ_XREF || f.isym == kQ_FLAG) continue;
@@ -848,9 +901,12 @@ std::string TableModel::comment_cell(int record) const {
         const int key = const_cast<TableModel*>(this)->add_link(Link::Comment, static_cast<int>(k));
         auto label_of = [&](int q) -> std::string_view {
             if (q == kQ_E) {
-                if (mode_ == Mode::Gamma) q = kQ_EG;
-                else if (mode_ == Mode::Beta) q = kQ_EB;
-                else if (mode_ == Mode::EC) q = kQ_EE;
+                if (mode_ == Mode::Gamma)
+                    q = kQ_EG;
+                else if (mode_ == Mode::Beta)
+                    q = kQ_EB;
+                else if (mode_ == Mode::EC)
+                    q = kQ_EE;
             } else if (mode_ == Mode::EC && q == kQ_IB) {
                 q = kQ_IBP;
             } else if (mode_ == Mode::EC && q == kQ_TI) {
@@ -921,56 +977,56 @@ void TableModel::sort(int key) {
     auto key_of = [&](int rec) -> Key {
         const Level* lv = level_of_row(rec);
         const Gamma* gm = mode_ == Mode::Gamma ? &data_->gammas()[static_cast<std::size_t>(rec)] : nullptr;
-        const Decay* dc = (mode_ != Mode::Level && mode_ != Mode::Gamma)
-                              ? &data_->decays()[static_cast<std::size_t>(rec)] : nullptr;
+        const Decay* dc =
+            (mode_ != Mode::Level && mode_ != Mode::Gamma) ? &data_->decays()[static_cast<std::size_t>(rec)] : nullptr;
         switch (key) {
-            case 1:
-                if (!lv) return {0, true};
-                return {f * lv->energy, false};
-            case 2:
-                if (!gm || !gm->has_energy) return {0, true};
-                return {f * gm->energy, false};
-            case 3: return dc ? scaled(dc->E, f) : Key{0, true};
-            case 4:
-            case 5:
-                if (!lv) return {0, true};
-                return {static_cast<double>(spin_key(lv->J, d)), false};
-            case 6: {
-                const Level* fl = gm ? level_at(gm->final) : nullptr;
-                return {fl ? static_cast<double>(spin_key(fl->J, d)) : 0.0, false};
-            }
-            case 7: return gm ? scaled(gm->RI, -f) : Key{0, true};
-            case 8: return dc ? scaled(dc->IB, f) : Key{0, true};
-            case 9: return dc ? scaled(dc->IB, f) : Key{0, true};
-            case 10: return dc ? scaled(dc->IE, -f) : Key{0, true};
-            case 11:
-                if (gm) return scaled(gm->TI, -f);
-                return dc ? scaled(dc->TI, -f) : Key{0, true};
-            case 12: {
-                if (!lv || lv->T.empty()) return {0, true};
-                double t = half_life_seconds(lv->T);
-                if (t == 0) return {0, true};
-                return {t * -f, false};
-            }
-            case 13: return lv ? scaled(lv->S, f) : Key{0, true};
-            case 14: {
-                if (!lv) return {0, true};
-                bool found = false;
-                const int v = first_integer(lv->L, found);
-                if (lv->L.empty()) return {1000000, false};
-                return {static_cast<double>(found ? d * v : 0), false};
-            }
-            case 15:
-                if (!lv) return {0, true};
-                if (lv->flag == ' ') return {1000, false};
-                return {static_cast<double>(d * static_cast<unsigned char>(lv->flag)), false};
-            case 16: return gm ? scaled(gm->CC, f) : Key{0, true};
-            case 17: return dc ? scaled(dc->LOGFT, f) : Key{0, true};
-            case 18: return dc ? scaled(dc->HF, -f) : Key{0, true};
-            case 19:
-                if (!gm) return {0, true};
-                return {static_cast<double>(multipolarity_key(gm->M, d)), false};
-            case 20: return gm ? scaled(gm->MR, f, true) : Key{0, true};
+        case 1:
+            if (!lv) return {0, true};
+            return {f * lv->energy, false};
+        case 2:
+            if (!gm || !gm->has_energy) return {0, true};
+            return {f * gm->energy, false};
+        case 3: return dc ? scaled(dc->E, f) : Key{0, true};
+        case 4:
+        case 5:
+            if (!lv) return {0, true};
+            return {static_cast<double>(spin_key(lv->J, d)), false};
+        case 6: {
+            const Level* fl = gm ? level_at(gm->final) : nullptr;
+            return {fl ? static_cast<double>(spin_key(fl->J, d)) : 0.0, false};
+        }
+        case 7: return gm ? scaled(gm->RI, -f) : Key{0, true};
+        case 8: return dc ? scaled(dc->IB, f) : Key{0, true};
+        case 9: return dc ? scaled(dc->IB, f) : Key{0, true};
+        case 10: return dc ? scaled(dc->IE, -f) : Key{0, true};
+        case 11:
+            if (gm) return scaled(gm->TI, -f);
+            return dc ? scaled(dc->TI, -f) : Key{0, true};
+        case 12: {
+            if (!lv || lv->T.empty()) return {0, true};
+            double t = half_life_seconds(lv->T);
+            if (t == 0) return {0, true};
+            return {t * -f, false};
+        }
+        case 13: return lv ? scaled(lv->S, f) : Key{0, true};
+        case 14: {
+            if (!lv) return {0, true};
+            bool found = false;
+            const int v = first_integer(lv->L, found);
+            if (lv->L.empty()) return {1000000, false};
+            return {static_cast<double>(found ? d * v : 0), false};
+        }
+        case 15:
+            if (!lv) return {0, true};
+            if (lv->flag == ' ') return {1000, false};
+            return {static_cast<double>(d * static_cast<unsigned char>(lv->flag)), false};
+        case 16: return gm ? scaled(gm->CC, f) : Key{0, true};
+        case 17: return dc ? scaled(dc->LOGFT, f) : Key{0, true};
+        case 18: return dc ? scaled(dc->HF, -f) : Key{0, true};
+        case 19:
+            if (!gm) return {0, true};
+            return {static_cast<double>(multipolarity_key(gm->M, d)), false};
+        case 20: return gm ? scaled(gm->MR, f, true) : Key{0, true};
         }
         return {0, true};
     };
@@ -988,19 +1044,20 @@ void TableModel::sort(int key) {
 std::vector<MenuItem> TableModel::sort_menu() const {
     std::vector<int> keys;
     switch (mode_) {
-        case Mode::Level: keys = {1, 4, 12, 14, 13, 15}; break;
-        case Mode::Gamma: keys = {2, 1, 5, 6, 19, 20, 7, 11, 16}; break;
-        case Mode::Beta: keys = {3, 1, 4, 9, 17}; break;
-        case Mode::Alpha: keys = {3, 1, 4, 8, 18}; break;
-        case Mode::EC: keys = {3, 1, 4, 9, 10, 11, 17}; break;
+    case Mode::Level: keys = {1, 4, 12, 14, 13, 15}; break;
+    case Mode::Gamma: keys = {2, 1, 5, 6, 19, 20, 7, 11, 16}; break;
+    case Mode::Beta: keys = {3, 1, 4, 9, 17}; break;
+    case Mode::Alpha: keys = {3, 1, 4, 8, 18}; break;
+    case Mode::EC: keys = {3, 1, 4, 9, 10, 11, 17}; break;
     }
     std::vector<MenuItem> out;
     for (int k : keys) {
         const SortCommand* c = sort_command(k);
         std::string_view label = c->label;
         if (k == 3)
-            label = mode_ == Mode::Beta ? "By beta-decay Energy"
-                    : mode_ == Mode::Alpha ? "By alpha-decay Energy" : "By EC-decay Energy";
+            label = mode_ == Mode::Beta    ? "By beta-decay Energy"
+                    : mode_ == Mode::Alpha ? "By alpha-decay Energy"
+                                           : "By EC-decay Energy";
         if (k == 4 && mode_ != Mode::Level) label = "By JPi(f)";
         bool decrease = sort_key_ == k;
         if (k == 12) decrease = !decrease;
@@ -1014,29 +1071,29 @@ std::vector<MenuItem> TableModel::sort_menu() const {
 std::string_view TableModel::header_hint(std::size_t col) const {
     if (col >= columns_.size()) return {};
     switch (columns_[col].kind) {
-        case ColumnKind::LevelE: return "Click left mouse button to sort by level energies.";
-        case ColumnKind::EG: return "Click left mouse button to sort by gamma energies.";
-        case ColumnKind::Gammas: return "Gamma energies [unsortable]";
-        case ColumnKind::ED: return "Click left mouse button to sort by End point decay energy in keV.";
-        case ColumnKind::J: return "Click left mouse button to sort by Spin-Parities of level.";
-        case ColumnKind::JPII: return "Left click to sort by Spin-Parities of the Initial level.";
-        case ColumnKind::JPIF: return "Left click to sort by Spin-Parities of the Final level.";
-        case ColumnKind::T: return "Click left mouse button to sort by half lives.";
-        case ColumnKind::RI: return "Click left mouse button to sort by relative intensities.";
-        case ColumnKind::IA: return "Click left mouse button to sort by Intensity of alpha decay.";
-        case ColumnKind::IB: return "Click left mouse button to sort by Intensity of beta decay.";
-        case ColumnKind::IE: return "Left click to sort by Intensity of electron capture branch.";
-        case ColumnKind::TI: return "Click left mouse button to sort by total intensities.";
-        case ColumnKind::M: return "Click left mouse button to sort by multipolarity.";
-        case ColumnKind::MR: return "Click left mouse button to sort by mixing ratio.";
-        case ColumnKind::Band: return "Click left mouse button to sort by band character.";
-        case ColumnKind::L: return "Click left mouse button to sort by L-transfer.";
-        case ColumnKind::S: return "Click left mouse button to sort by S-factor.";
-        case ColumnKind::CC: return "Left click to sort by total conversion coefficient.";
-        case ColumnKind::LOGFT: return "Click left mouse button to sort by Logft.";
-        case ColumnKind::HF: return "Left click to sort by hindrance factor for alpha decay.";
-        case ColumnKind::Xref: return "Xreferences [unsortable]";
-        case ColumnKind::Comments: return "Left click to toggle between short and long comments.";
+    case ColumnKind::LevelE: return "Click left mouse button to sort by level energies.";
+    case ColumnKind::EG: return "Click left mouse button to sort by gamma energies.";
+    case ColumnKind::Gammas: return "Gamma energies [unsortable]";
+    case ColumnKind::ED: return "Click left mouse button to sort by End point decay energy in keV.";
+    case ColumnKind::J: return "Click left mouse button to sort by Spin-Parities of level.";
+    case ColumnKind::JPII: return "Left click to sort by Spin-Parities of the Initial level.";
+    case ColumnKind::JPIF: return "Left click to sort by Spin-Parities of the Final level.";
+    case ColumnKind::T: return "Click left mouse button to sort by half lives.";
+    case ColumnKind::RI: return "Click left mouse button to sort by relative intensities.";
+    case ColumnKind::IA: return "Click left mouse button to sort by Intensity of alpha decay.";
+    case ColumnKind::IB: return "Click left mouse button to sort by Intensity of beta decay.";
+    case ColumnKind::IE: return "Left click to sort by Intensity of electron capture branch.";
+    case ColumnKind::TI: return "Click left mouse button to sort by total intensities.";
+    case ColumnKind::M: return "Click left mouse button to sort by multipolarity.";
+    case ColumnKind::MR: return "Click left mouse button to sort by mixing ratio.";
+    case ColumnKind::Band: return "Click left mouse button to sort by band character.";
+    case ColumnKind::L: return "Click left mouse button to sort by L-transfer.";
+    case ColumnKind::S: return "Click left mouse button to sort by S-factor.";
+    case ColumnKind::CC: return "Left click to sort by total conversion coefficient.";
+    case ColumnKind::LOGFT: return "Click left mouse button to sort by Logft.";
+    case ColumnKind::HF: return "Left click to sort by hindrance factor for alpha decay.";
+    case ColumnKind::Xref: return "Xreferences [unsortable]";
+    case ColumnKind::Comments: return "Left click to toggle between short and long comments.";
     }
     return {};
 }
@@ -1055,30 +1112,40 @@ struct ExportDef {
 std::vector<ExportDef> export_defs(Mode m) {
     using K = ColumnKind;
     switch (m) {
-        case Mode::Level:
-            return {{"E", bits::E, bits::dE, K::LevelE},  {"Eg", bits::Eg, bits::dEg, K::Gammas},
-                    {"JPI", bits::JPI, 0, K::J},          {"T", bits::T, bits::dT, K::T},
-                    {"L", bits::L, 0, K::L},              {"S", bits::S, bits::dS, K::S},
-                    {"C", bits::Band, 0, K::Band}};
-        case Mode::Gamma:
-            return {{"Eg", bits::Eg, bits::dEg, K::EG},      {"E", bits::E, bits::dE, K::LevelE},
-                    {"JPI(I)", bits::JPI, 0, K::JPII},       {"JPI(F)", bits::JPIF, 0, K::JPIF},
-                    {"M", bits::S, 0, K::M},                 {"MR", bits::MR, bits::dMR, K::MR},
-                    {"RI", bits::RI, bits::dRI, K::RI},      {"Itot", bits::Itot, bits::dItot, K::TI},
-                    {"T", bits::T, bits::dT, K::T},          {"CC", bits::CC, bits::dCC, K::CC}};
-        default: {
-            std::vector<ExportDef> v = {{"Ed", bits::Eg, bits::dEg, K::ED}, {"E", bits::E, bits::dE, K::LevelE},
-                                        {"JPI", bits::JPI, 0, K::J},        {"T", bits::T, bits::dT, K::T}};
-            if (m == Mode::Alpha) v.push_back({"Ia", bits::Ia, bits::dIa, K::IA});
-            if (m != Mode::Alpha) v.push_back({"Ib", bits::Ib, bits::dIb, K::IB});
-            if (m == Mode::EC) {
-                v.push_back({"Ie", bits::Ia, bits::dIa, K::IE});
-                v.push_back({"Itot", bits::Itot, bits::dItot, K::TI});
-            }
-            if (m != Mode::Alpha) v.push_back({"Logft", bits::S, bits::dS, K::LOGFT});
-            if (m == Mode::Alpha) v.push_back({"HF", bits::L, bits::Band, K::HF});
-            return v;
+    case Mode::Level:
+        return {{"E", bits::E, bits::dE, K::LevelE},
+                {"Eg", bits::Eg, bits::dEg, K::Gammas},
+                {"JPI", bits::JPI, 0, K::J},
+                {"T", bits::T, bits::dT, K::T},
+                {"L", bits::L, 0, K::L},
+                {"S", bits::S, bits::dS, K::S},
+                {"C", bits::Band, 0, K::Band}};
+    case Mode::Gamma:
+        return {{"Eg", bits::Eg, bits::dEg, K::EG},
+                {"E", bits::E, bits::dE, K::LevelE},
+                {"JPI(I)", bits::JPI, 0, K::JPII},
+                {"JPI(F)", bits::JPIF, 0, K::JPIF},
+                {"M", bits::S, 0, K::M},
+                {"MR", bits::MR, bits::dMR, K::MR},
+                {"RI", bits::RI, bits::dRI, K::RI},
+                {"Itot", bits::Itot, bits::dItot, K::TI},
+                {"T", bits::T, bits::dT, K::T},
+                {"CC", bits::CC, bits::dCC, K::CC}};
+    default: {
+        std::vector<ExportDef> v = {{"Ed", bits::Eg, bits::dEg, K::ED},
+                                    {"E", bits::E, bits::dE, K::LevelE},
+                                    {"JPI", bits::JPI, 0, K::J},
+                                    {"T", bits::T, bits::dT, K::T}};
+        if (m == Mode::Alpha) v.push_back({"Ia", bits::Ia, bits::dIa, K::IA});
+        if (m != Mode::Alpha) v.push_back({"Ib", bits::Ib, bits::dIb, K::IB});
+        if (m == Mode::EC) {
+            v.push_back({"Ie", bits::Ia, bits::dIa, K::IE});
+            v.push_back({"Itot", bits::Itot, bits::dItot, K::TI});
         }
+        if (m != Mode::Alpha) v.push_back({"Logft", bits::S, bits::dS, K::LOGFT});
+        if (m == Mode::Alpha) v.push_back({"HF", bits::L, bits::Band, K::HF});
+        return v;
+    }
     }
 }
 
@@ -1129,66 +1196,69 @@ std::vector<ExportRow> TableModel::export_rows() const {
         er.record = rec;
         const Level* lv = level_of_row(rec);
         const Gamma* gm = mode_ == Mode::Gamma ? &gammas[static_cast<std::size_t>(rec)] : nullptr;
-        const Decay* dc = (mode_ != Mode::Level && mode_ != Mode::Gamma) ? &data_->decays()[static_cast<std::size_t>(rec)]
-                                                                           : nullptr;
+        const Decay* dc =
+            (mode_ != Mode::Level && mode_ != Mode::Gamma) ? &data_->decays()[static_cast<std::size_t>(rec)] : nullptr;
         const bool unplaced = gm && (gm->final < 0 || gm->final >= data_->nLevel());
         const Level* fl = gm && !unplaced ? &levels[static_cast<std::size_t>(gm->final)] : nullptr;
         for (const ExportDef& d : defs) {
             std::string v, u;
             switch (d.kind) {
-                case ColumnKind::LevelE:
-                    if (lv) v = lv->E, u = lv->DE;
-                    break;
-                case ColumnKind::Gammas: {
-                    const int end = levels[static_cast<std::size_t>(rec) + 1].first_gamma;
-                    for (int g = lv->first_gamma; g < end; ++g) {
-                        const Gamma& x = gammas[static_cast<std::size_t>(g)];
-                        if (g == lv->first_gamma) {
-                            v = x.E;
-                            u = x.DE;
-                        } else {
-                            er.more_gamma_values.push_back(x.E);
-                            er.more_gamma_uncs.push_back(x.DE);
-                        }
+            case ColumnKind::LevelE:
+                if (lv) v = lv->E, u = lv->DE;
+                break;
+            case ColumnKind::Gammas: {
+                const int end = levels[static_cast<std::size_t>(rec) + 1].first_gamma;
+                for (int g = lv->first_gamma; g < end; ++g) {
+                    const Gamma& x = gammas[static_cast<std::size_t>(g)];
+                    if (g == lv->first_gamma) {
+                        v = x.E;
+                        u = x.DE;
+                    } else {
+                        er.more_gamma_values.push_back(x.E);
+                        er.more_gamma_uncs.push_back(x.DE);
                     }
-                    break;
                 }
-                case ColumnKind::J:
-                case ColumnKind::JPII:
-                    if (lv) v = lv->J;
-                    break;
-                case ColumnKind::JPIF:
-                    if (fl) v = fl->J;
-                    break;
-                case ColumnKind::T:
-                    if (lv) v = lv->T, u = lv->DT;
-                    break;
-                case ColumnKind::L: v = lv->L; break;
-                case ColumnKind::S: v = lv->S, u = lv->DS; break;
-                case ColumnKind::Band:
-                    if (lv->flag != ' ') v = std::string(1, lv->flag);
-                    break;
-                case ColumnKind::EG: v = gm->E, u = gm->DE; break;
-                case ColumnKind::M: v = gm->M; break;
-                case ColumnKind::MR: v = gm->MR, u = gm->DMR; break;
-                case ColumnKind::RI: v = gm->RI, u = gm->DRI; break;
-                case ColumnKind::TI:
-                    if (gm) v = gm->TI, u = gm->DTI;
-                    else v = dc->TI, u = dc->DTI;
-                    break;
-                case ColumnKind::CC: v = gm->CC, u = gm->DCC; break;
-                case ColumnKind::ED: v = dc->E, u = dc->DE; break;
-                case ColumnKind::IB:
-                case ColumnKind::IA: v = dc->IB, u = dc->DIB; break;
-                case ColumnKind::IE: v = dc->IE, u = dc->DIE; break;
-                case ColumnKind::HF: v = dc->HF, u = dc->DHF; break;
-                case ColumnKind::LOGFT: v = dc->LOGFT, u = dc->DFT; break;
-                default: break;
+                break;
+            }
+            case ColumnKind::J:
+            case ColumnKind::JPII:
+                if (lv) v = lv->J;
+                break;
+            case ColumnKind::JPIF:
+                if (fl) v = fl->J;
+                break;
+            case ColumnKind::T:
+                if (lv) v = lv->T, u = lv->DT;
+                break;
+            case ColumnKind::L: v = lv->L; break;
+            case ColumnKind::S: v = lv->S, u = lv->DS; break;
+            case ColumnKind::Band:
+                if (lv->flag != ' ') v = std::string(1, lv->flag);
+                break;
+            case ColumnKind::EG: v = gm->E, u = gm->DE; break;
+            case ColumnKind::M: v = gm->M; break;
+            case ColumnKind::MR: v = gm->MR, u = gm->DMR; break;
+            case ColumnKind::RI: v = gm->RI, u = gm->DRI; break;
+            case ColumnKind::TI:
+                if (gm)
+                    v = gm->TI, u = gm->DTI;
+                else
+                    v = dc->TI, u = dc->DTI;
+                break;
+            case ColumnKind::CC: v = gm->CC, u = gm->DCC; break;
+            case ColumnKind::ED: v = dc->E, u = dc->DE; break;
+            case ColumnKind::IB:
+            case ColumnKind::IA: v = dc->IB, u = dc->DIB; break;
+            case ColumnKind::IE: v = dc->IE, u = dc->DIE; break;
+            case ColumnKind::HF: v = dc->HF, u = dc->DHF; break;
+            case ColumnKind::LOGFT: v = dc->LOGFT, u = dc->DFT; break;
+            default: break;
             }
             if (!(d.unc_bit && (selected_ & d.unc_bit))) u.clear();
             const int tc = table_col(d.kind);
-            er.symbols.push_back(tc >= 0 ? marker_symbols(cells_[static_cast<std::size_t>(tc)][static_cast<std::size_t>(row)])
-                                         : std::string());
+            er.symbols.push_back(
+                tc >= 0 ? marker_symbols(cells_[static_cast<std::size_t>(tc)][static_cast<std::size_t>(row)])
+                        : std::string());
             er.values.push_back(std::move(v));
             er.uncs.push_back(std::move(u));
         }
@@ -1226,7 +1296,8 @@ std::string TableModel::export_text() const {
         put_line(line);
         for (std::size_t g = 0; g < r.more_gamma_values.size() && eg_col >= 0; ++g) {
             line.assign(static_cast<std::size_t>(eg_col) + 1, std::string());
-            line.back() = joined(r.more_gamma_values[g], r.more_gamma_uncs[g], cols[static_cast<std::size_t>(eg_col)].with_unc);
+            line.back() =
+                joined(r.more_gamma_values[g], r.more_gamma_uncs[g], cols[static_cast<std::size_t>(eg_col)].with_unc);
             put_line(line);
         }
     }

@@ -39,11 +39,10 @@ bool mode_from_name(std::string_view name, Mode& m);
 
 // Bits of the column mask.
 namespace bits {
-inline constexpr std::uint32_t E = 0x1, dE = 0x2, Eg = 0x4, dEg = 0x8, T = 0x10, dT = 0x20, JPI = 0x40,
-                               JPIF = 0x80, Ia = 0x100, dIa = 0x200, Ib = 0x400, dIb = 0x800, L = 0x1000,
-                               Band = 0x2000, S = 0x4000, dS = 0x8000, MR = 0x10000, dMR = 0x20000,
-                               RI = 0x40000, dRI = 0x80000, Itot = 0x100000, dItot = 0x200000, CC = 0x400000,
-                               dCC = 0x800000, Comment = 0x1000000, Xref = 0x2000000;
+inline constexpr std::uint32_t E = 0x1, dE = 0x2, Eg = 0x4, dEg = 0x8, T = 0x10, dT = 0x20, JPI = 0x40, JPIF = 0x80,
+                               Ia = 0x100, dIa = 0x200, Ib = 0x400, dIb = 0x800, L = 0x1000, Band = 0x2000, S = 0x4000,
+                               dS = 0x8000, MR = 0x10000, dMR = 0x20000, RI = 0x40000, dRI = 0x80000, Itot = 0x100000,
+                               dItot = 0x200000, CC = 0x400000, dCC = 0x800000, Comment = 0x1000000, Xref = 0x2000000;
 }  // namespace bits
 
 // One check box of a mode's column dialog.
@@ -61,9 +60,29 @@ std::uint32_t toggle_column_bit(std::uint32_t selected, std::uint32_t available,
 
 // What a column shows.
 enum class ColumnKind : std::uint8_t {
-    LevelE, Gammas, J, T, L, S, Band, Xref, Comments,  // level table (J, T, Comments shared)
-    EG, JPII, JPIF, M, MR, RI, TI, CC,                 // gamma table
-    ED, IB, LOGFT, IA, HF, IE,                         // decay tables
+    LevelE,
+    Gammas,
+    J,
+    T,
+    L,
+    S,
+    Band,
+    Xref,
+    Comments,  // level table (J, T, Comments shared)
+    EG,
+    JPII,
+    JPIF,
+    M,
+    MR,
+    RI,
+    TI,
+    CC,  // gamma table
+    ED,
+    IB,
+    LOGFT,
+    IA,
+    HF,
+    IE,  // decay tables
 };
 
 struct Column {
@@ -105,7 +124,7 @@ struct Link {
 
 // Export and script forms of a table: the "Save &As..." columns.
 struct ExportColumn {
-    std::string name;   // "E", "Eg", "JPI(I)", ...
+    std::string name;  // "E", "Eg", "JPI(I)", ...
     bool with_unc = false;
 };
 // Text of an export cell: the value, then a blank and the uncertainty when
@@ -113,10 +132,10 @@ struct ExportColumn {
 std::string export_cell(std::string_view value, std::string_view unc, bool with_unc);
 
 struct ExportRow {
-    int record = -1;                      // level, gamma or decay index
-    std::vector<std::string> values;      // aligned with the export columns
-    std::vector<std::string> uncs;        // uncertainty texts (empty when none)
-    std::vector<std::string> symbols;     // footnote symbols of the cell's markers
+    int record = -1;                   // level, gamma or decay index
+    std::vector<std::string> values;   // aligned with the export columns
+    std::vector<std::string> uncs;     // uncertainty texts (empty when none)
+    std::vector<std::string> symbols;  // footnote symbols of the cell's markers
     std::vector<std::string> more_gamma_values, more_gamma_uncs;
 };
 
@@ -232,10 +251,10 @@ private:
     int comment_style_ = 0;
     int sort_key_ = 0;
     std::vector<std::string> general_, footnotes_, xrefs_;
-    std::vector<char> symbols_;          // footnote symbol per comment index (0: none)
-    std::vector<int> footnote_entry_;    // footnotes pane entry per comment index
+    std::vector<char> symbols_;        // footnote symbol per comment index (0: none)
+    std::vector<int> footnote_entry_;  // footnotes pane entry per comment index
     std::vector<Link> links_;
-    std::vector<int> link_of_comment_;   // link handle per comment index, -1 none
+    std::vector<int> link_of_comment_;  // link handle per comment index, -1 none
 };
 
 // Footnote symbols in order: dagger, double dagger, section sign (8-bit),

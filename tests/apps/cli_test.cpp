@@ -6,8 +6,8 @@
 #include <fstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <nlohmann/json.hpp>
 
 #include "test_support.hpp"
 
@@ -50,7 +50,8 @@ TEST_F(CliTest, DatasetsListsEveryDataSet) {
     EXPECT_EQ(j[1]["Z"], 44);
     EXPECT_EQ(j[1]["symbol"], "Ru");
     EXPECT_GT(j[1]["offset"].get<long long>(), 0);
-    for (const char* key : {"index", "dsid", "A", "Z", "symbol", "letter", "offset"}) EXPECT_TRUE(j[0].contains(key)) << key;
+    for (const char* key : {"index", "dsid", "A", "Z", "symbol", "letter", "offset"})
+        EXPECT_TRUE(j[0].contains(key)) << key;
 }
 
 TEST_F(CliTest, DumpGivesTheParsedDataSet) {
@@ -68,7 +69,8 @@ TEST_F(CliTest, DumpGivesTheParsedDataSet) {
     for (const char* key : {"E", "energy", "J", "T", "flag", "ms", "q", "band", "first_gamma", "first_decay", "xref",
                             "E_markup", "T_markup"})
         EXPECT_TRUE(j["levels"][0].contains(key)) << key;
-    for (const char* key : {"E", "energy", "initial", "final", "RI", "M"}) EXPECT_TRUE(j["gammas"][0].contains(key)) << key;
+    for (const char* key : {"E", "energy", "initial", "final", "RI", "M"})
+        EXPECT_TRUE(j["gammas"][0].contains(key)) << key;
     for (const char* key : {"kind", "record_type", "flag", "text"}) EXPECT_TRUE(j["comments"][0].contains(key)) << key;
     EXPECT_EQ(j["first_feeding"].size(), j["levels"].size() + 1);
 }
@@ -83,9 +85,9 @@ TEST_F(CliTest, DumpRefusesBadRequests) {
 
 TEST_F(CliTest, CheckReportsMessagesWithFileAndLine) {
     const std::string parent = card({{1, " 60CO"}, {8, "P"}, {10, "0.0"}, {65, "2823"}});
-    const std::string text = lines({card({{1, " 60NI"}, {10, "60CO B- DECAY"}}), parent, parent, parent, parent,
-                                    parent, card({{1, " 60NI"}, {8, "L"}, {10, "0"}}),
-                                    card({{1, " 60NI"}, {8, "L"}, {10, "1200+50+X"}})});
+    const std::string text =
+        lines({card({{1, " 60NI"}, {10, "60CO B- DECAY"}}), parent, parent, parent, parent, parent,
+               card({{1, " 60NI"}, {8, "L"}, {10, "0"}}), card({{1, " 60NI"}, {8, "L"}, {10, "1200+50+X"}})});
     const std::string f = write("bad.ens", text);
     const CliRun r = run_cli("check --jobs 1 " + f);
     EXPECT_EQ(r.status, 0) << r.out;
@@ -107,7 +109,8 @@ TEST_F(CliTest, CheckExitStatus) {
     EXPECT_EQ(run_cli("check " + kSample + " " + (dir_ / "missing").string()).status, 2);
     // A directory is read file by file; an empty file has no data set.
     write("empty.ens", "");
-    write("sample.ens", lines({card({{1, " 60NI"}, {10, "ADOPTED LEVELS"}}), card({{1, " 60NI"}, {8, "L"}, {10, "0"}})}));
+    write("sample.ens",
+          lines({card({{1, " 60NI"}, {10, "ADOPTED LEVELS"}}), card({{1, " 60NI"}, {8, "L"}, {10, "0"}})}));
     const CliRun r = run_cli("check " + dir_.string());
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("checked 2 files, 1 data sets, 1 levels"), std::string::npos) << r.out;
@@ -116,7 +119,8 @@ TEST_F(CliTest, CheckExitStatus) {
 TEST_F(CliTest, CheckReadsDirectoriesWithEveryDirectoryBelow) {
     // An imported store keeps its files in range directories; hidden work
     // directories are not data.
-    const std::string ni = lines({card({{1, " 60NI"}, {10, "ADOPTED LEVELS"}}), card({{1, " 60NI"}, {8, "L"}, {10, "0"}})});
+    const std::string ni =
+        lines({card({{1, " 60NI"}, {10, "ADOPTED LEVELS"}}), card({{1, " 60NI"}, {8, "L"}, {10, "0"}})});
     fs::create_directories(dir_ / "ensdf2" / "a060_069");
     fs::create_directories(dir_ / "ensdf2" / ".kestrova-import-x");
     write("ensdf2/a060_069/060Ni.enx", ni);
@@ -133,8 +137,9 @@ TEST_F(CliTest, VersionAndOptionErrors) {
     EXPECT_EQ(v.out.rfind("kestrova-cli 2.", 0), 0u) << v.out;
     EXPECT_EQ(run_cli("--help").status, 0);
     // Every option error exits 1, as the help says.
-    for (const std::string& args : std::vector<std::string>{"", "frobnicate", "dump", "dump " + kSample + " --ds x", "check --jobs",
-                                   "datasets " + kSample + " --what", "select " + kSample + " --ds"}) {
+    for (const std::string& args :
+         std::vector<std::string>{"", "frobnicate", "dump", "dump " + kSample + " --ds x", "check --jobs",
+                                  "datasets " + kSample + " --what", "select " + kSample + " --ds"}) {
         EXPECT_EQ(run_cli(args).status, 1) << args;
     }
 }
@@ -142,8 +147,9 @@ TEST_F(CliTest, VersionAndOptionErrors) {
 TEST_F(CliTest, OutputLostToAFullDiskIsAFailure) {
     // Each command that prints to standard output exits non-zero when it
     // cannot be written, and says so.
-    for (const std::string& args : std::vector<std::string>{"datasets " + kSample, "dump " + kSample, "check --json " + kSample,
-                                   "check " + kSample, "select " + kSample + " --yrast"}) {
+    for (const std::string& args :
+         std::vector<std::string>{"datasets " + kSample, "dump " + kSample, "check --json " + kSample,
+                                  "check " + kSample, "select " + kSample + " --yrast"}) {
         const CliRun r = kestrova::test::run_command(std::string(KESTROVA_CLI) + " " + args + " 2>&1 >/dev/full");
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_NE(r.out.find("could not be written"), std::string::npos) << args << "\n" << r.out;

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -77,13 +77,13 @@ std::string level(const std::string& nucid, const std::string& e) { return card(
 // The data sets of the fixture, each as it stands in its source.
 struct Fixture {
     // Source 1 (line feeds): two mass chains, 60 and 61, then 270Ds.
-    std::string comments60 = lines({card({{1, " 60"}, {10, "COMMENTS"}}),
-                                    card({{1, " 60"}, {7, "C"}, {10, "text of the mass chain"}}), ""});
+    std::string comments60 =
+        lines({card({{1, " 60"}, {10, "COMMENTS"}}), card({{1, " 60"}, {7, "C"}, {10, "text of the mass chain"}}), ""});
     std::string co1 = lines({id(" 60CO", "ADOPTED LEVELS, GAMMAS"), level(" 60CO", "0.0"), ""});
     std::string ni1 = lines({id(" 60NI", "60CO B- DECAY (1925.28 D)"), level(" 60NI", "0.0"), std::string(80, ' ')});
     std::string co2 = lines({id(" 60CO", "59CO(N,G) E=THERMAL"), level(" 60CO", "0.0"), ""});
-    std::string references61 = lines({card({{1, " 61"}, {10, "REFERENCES"}}),
-                                      card({{1, " 61"}, {8, "R"}, {10, "2000AB01 JOUR ABCDE 1 1"}}), ""});
+    std::string references61 = lines(
+        {card({{1, " 61"}, {10, "REFERENCES"}}), card({{1, " 61"}, {8, "R"}, {10, "2000AB01 JOUR ABCDE 1 1"}}), ""});
     std::string cu1 = lines({id(" 61CU", "ADOPTED LEVELS"), level(" 61CU", "0.0"), ""});
     std::string ds1 = lines({id("270DS", "ADOPTED LEVELS"), level("270DS", "0.0"), ""});
     // Source 2 (carriage return and line feed): 60Co with documentation
@@ -167,63 +167,64 @@ protected:
     // file it belongs in, byte for byte, and a catalog of exactly the
     // nuclides present. Returns the number of data sets found in the tree.
     long import_and_compare(const std::vector<fs::path>& sources) {
-    const fs::path root = dir_ / "store";
-    std::string args = "import";
-    for (const auto& s : sources) args += " " + q(s);
-    const CliRun r = run_cli(args + " --to " + q(root));
-    EXPECT_EQ(r.status, 0) << r.out;
+        const fs::path root = dir_ / "store";
+        std::string args = "import";
+        for (const auto& s : sources) args += " " + q(s);
+        const CliRun r = run_cli(args + " --to " + q(root));
+        EXPECT_EQ(r.status, 0) << r.out;
         if (r.status != 0) return 0;
 
-    // The blocks of every source, by the file they belong in.
-    std::map<std::string, std::vector<std::string>> expected;
-    for (const auto& s : sources) {
-        const std::string text = read(s);
-        std::vector<Block> blocks;
-        const auto ds = scan_datasets(text, blocks);
-        for (const Block& b : blocks) {
-            const std::string bytes = text.substr(b.begin, b.end - b.begin);
-            if (bytes.find_first_not_of(" \r\n") == std::string::npos) continue;
-            char chain[32];
-            std::snprintf(chain, sizeof chain, "ensdf2/chains/%3.3d.ens", mass_number(Card(bytes).raw(1, 3)));
-            const std::string file = b.n_ds > 0 ? relative_path(0, ds[b.first_ds].A, ds[b.first_ds].Z) : chain;
-            expected[file].push_back(bytes);
+        // The blocks of every source, by the file they belong in.
+        std::map<std::string, std::vector<std::string>> expected;
+        for (const auto& s : sources) {
+            const std::string text = read(s);
+            std::vector<Block> blocks;
+            const auto ds = scan_datasets(text, blocks);
+            for (const Block& b : blocks) {
+                const std::string bytes = text.substr(b.begin, b.end - b.begin);
+                if (bytes.find_first_not_of(" \r\n") == std::string::npos) continue;
+                char chain[32];
+                std::snprintf(chain, sizeof chain, "ensdf2/chains/%3.3d.ens", mass_number(Card(bytes).raw(1, 3)));
+                const std::string file = b.n_ds > 0 ? relative_path(0, ds[b.first_ds].A, ds[b.first_ds].Z) : chain;
+                expected[file].push_back(bytes);
+            }
         }
-    }
-    // Each file holds exactly those blocks, in source order: byte for byte,
-    // a block without its end record followed by nothing but the line ends
-    // that end it.
-    auto files = store_files(root);
-    std::set<std::string> names;
-    for (const auto& [name, bytes] : files) names.insert(name);
-    std::set<std::string> expected_names;
-    for (const auto& [name, blocks] : expected) expected_names.insert(name);
-    EXPECT_EQ(names, expected_names);
-    long datasets = 0;
-    for (const auto& [name, want] : expected) {
-        SCOPED_TRACE(name);
-        const std::string& text = files[name];
-        std::vector<Block> blocks;
-        datasets += static_cast<long>(scan_datasets(text, blocks).size());
-        EXPECT_EQ(blocks.size(), want.size());
-        if (blocks.size() != want.size()) continue;
-        for (std::size_t i = 0; i < want.size(); ++i) {
-            const std::string got = text.substr(blocks[i].begin, blocks[i].end - blocks[i].begin);
-            EXPECT_TRUE(blocks[i].ended);
-            EXPECT_EQ(got.compare(0, want[i].size(), want[i]), 0) << "block " << i;
-            EXPECT_EQ(got.substr(want[i].size()).find_first_not_of("\r\n"), std::string::npos) << "block " << i;
+        // Each file holds exactly those blocks, in source order: byte for byte,
+        // a block without its end record followed by nothing but the line ends
+        // that end it.
+        auto files = store_files(root);
+        std::set<std::string> names;
+        for (const auto& [name, bytes] : files) names.insert(name);
+        std::set<std::string> expected_names;
+        for (const auto& [name, blocks] : expected) expected_names.insert(name);
+        EXPECT_EQ(names, expected_names);
+        long datasets = 0;
+        for (const auto& [name, want] : expected) {
+            SCOPED_TRACE(name);
+            const std::string& text = files[name];
+            std::vector<Block> blocks;
+            datasets += static_cast<long>(scan_datasets(text, blocks).size());
+            EXPECT_EQ(blocks.size(), want.size());
+            if (blocks.size() != want.size()) continue;
+            for (std::size_t i = 0; i < want.size(); ++i) {
+                const std::string got = text.substr(blocks[i].begin, blocks[i].end - blocks[i].begin);
+                EXPECT_TRUE(blocks[i].ended);
+                EXPECT_EQ(got.compare(0, want[i].size(), want[i]), 0) << "block " << i;
+                EXPECT_EQ(got.substr(want[i].size()).find_first_not_of("\r\n"), std::string::npos) << "block " << i;
+            }
         }
-    }
 
-    // The catalog lists exactly the nuclides that have a file.
-    std::set<std::tuple<int, int, int>> present;
-    for (const auto& name : names) {
-        if (name.rfind("ensdf2/chains/", 0) == 0) continue;
-        LevelDocument doc;
-        EXPECT_TRUE(doc.Open((root / name).string())) << name;
-        if (doc.nDS() == 0) continue;
-        if (doc.ds(0).A <= kCatalogMassNumbers) present.insert({0, doc.ds(0).A, doc.ds(0).Z});
-    }
-    EXPECT_EQ(catalogued(root), present);        return datasets;
+        // The catalog lists exactly the nuclides that have a file.
+        std::set<std::tuple<int, int, int>> present;
+        for (const auto& name : names) {
+            if (name.rfind("ensdf2/chains/", 0) == 0) continue;
+            LevelDocument doc;
+            EXPECT_TRUE(doc.Open((root / name).string())) << name;
+            if (doc.nDS() == 0) continue;
+            if (doc.ds(0).A <= kCatalogMassNumbers) present.insert({0, doc.ds(0).A, doc.ds(0).Z});
+        }
+        EXPECT_EQ(catalogued(root), present);
+        return datasets;
     }
     fs::path dir_;
 };
@@ -243,8 +244,8 @@ TEST_F(ImportTest, EachNuclideFileHoldsItsDataSetsByteForByte) {
     auto files = store_files(root);
     EXPECT_EQ(files.erase("catalog.log"), 0u);  // not under ensdf2
     EXPECT_EQ(files, f.tree());
-    EXPECT_EQ(catalogued(root), (std::set<std::tuple<int, int, int>>{
-                                    {0, 1, 0}, {0, 60, 27}, {0, 60, 28}, {0, 61, 29}, {0, 270, 110}}));
+    EXPECT_EQ(catalogued(root),
+              (std::set<std::tuple<int, int, int>>{{0, 1, 0}, {0, 60, 27}, {0, 60, 28}, {0, 61, 29}, {0, 270, 110}}));
     EXPECT_EQ(fs::file_size(root / "catalog.log"), 3u * 272u * 60u);
     // Nothing else in the root.
     EXPECT_EQ(top_entries(root), (std::set<std::string>{"catalog.log", "ensdf2"}));
@@ -271,8 +272,8 @@ TEST_F(ImportTest, EachNuclideFileHoldsItsDataSetsByteForByte) {
 TEST_F(ImportTest, SecondImportReplacesTheTreeAndTouchesNothingElse) {
     const Fixture f;
     const fs::path root = dir_ / "store";
-    ASSERT_EQ(run_cli("import " + q(write("src/chains.ens", f.source1())) + " " + q(write("src/crlf.ens", f.source2())) +
-                  " --to " + q(root))
+    ASSERT_EQ(run_cli("import " + q(write("src/chains.ens", f.source1())) + " " +
+                      q(write("src/crlf.ens", f.source2())) + " --to " + q(root))
                   .status,
               0);
     // Beside the store: files of the user, another database, and the work
@@ -314,8 +315,8 @@ TEST_F(ImportTest, MergesIntoTheStoreByDefault) {
     want["ensdf2/a041_060/060Co.enx"] = co;
     want["ensdf2/a041_060/060Fe.enx"] = fe;
     EXPECT_EQ(store_files(root), want);
-    EXPECT_EQ(catalogued(root), (std::set<std::tuple<int, int, int>>{
-                                    {0, 60, 26}, {0, 60, 27}, {0, 60, 28}, {0, 61, 29}, {0, 270, 110}}));
+    EXPECT_EQ(catalogued(root),
+              (std::set<std::tuple<int, int, int>>{{0, 60, 26}, {0, 60, 27}, {0, 60, 28}, {0, 61, 29}, {0, 270, 110}}));
 }
 
 TEST_F(ImportTest, TheStoresOwnFilesAreNeverSources) {
@@ -374,7 +375,10 @@ TEST_F(ImportTest, BadInputChangesNothing) {
     write("odd/catalog.log/inside", "a directory where the catalog should be\n");
     write("odd2/ensdf2", "a file where the tree should be\n");
     const fs::path text = write("src/readme.txt", "Read me first.\nNothing of ENSDF here.\n");
-    const fs::path binary = write("src/data.bin", std::string("\x7f" "ELF\0\0\0", 7) + f.co1);
+    const fs::path binary = write("src/data.bin", std::string("\x7f"
+                                                              "ELF\0\0\0",
+                                                              7) +
+                                                      f.co1);
     const fs::path file_root = write("plain-file", "x\n");
     fs::create_directories(dir_ / "empty-dir/sub");
     const fs::path fifo = dir_ / "src/pipe";

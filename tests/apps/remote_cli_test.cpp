@@ -129,19 +129,33 @@ protected:
         fs::create_directories(nd / "tmp");
         g->nginx_conf = nd / "nginx.conf";
         const std::string t = g->tree.string(), n = g->nsr.string(), d = nd.string();
-        spit(g->nginx_conf,
-             "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d + "/error.log;\n"
-             "events { worker_connections 32; }\n"
-             "http {\n access_log off;\n client_body_temp_path " + d + "/tmp/body;\n proxy_temp_path " + d +
-             "/tmp/proxy;\n fastcgi_temp_path " + d + "/tmp/fcgi;\n uwsgi_temp_path " + d + "/tmp/uwsgi;\n"
-             " scgi_temp_path " + d + "/tmp/scgi;\n"
-             " server {\n  listen 127.0.0.1:" + std::to_string(g->nginx_port) + ";\n"
-             "  location = /ensdf/catalog0.log { alias " + t + "/catalog.log; }\n"
-             "  location /ensdf/ { alias " + t + "/; }\n"
-             "  location = /nsr/authors0.lis { alias " + n + "/authors.lis; }\n"
-             "  location /nsr/ { alias " + n + "/; }\n"
-             "  location /old/ { rewrite ^/old/(.*)$ /$1 permanent; }\n"
-             " }\n}\n");
+        spit(g->nginx_conf, "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
+                                "/error.log;\n"
+                                "events { worker_connections 32; }\n"
+                                "http {\n access_log off;\n client_body_temp_path " +
+                                d + "/tmp/body;\n proxy_temp_path " + d + "/tmp/proxy;\n fastcgi_temp_path " + d +
+                                "/tmp/fcgi;\n uwsgi_temp_path " + d +
+                                "/tmp/uwsgi;\n"
+                                " scgi_temp_path " +
+                                d +
+                                "/tmp/scgi;\n"
+                                " server {\n  listen 127.0.0.1:" +
+                                std::to_string(g->nginx_port) +
+                                ";\n"
+                                "  location = /ensdf/catalog0.log { alias " +
+                                t +
+                                "/catalog.log; }\n"
+                                "  location /ensdf/ { alias " +
+                                t +
+                                "/; }\n"
+                                "  location = /nsr/authors0.lis { alias " +
+                                n +
+                                "/authors.lis; }\n"
+                                "  location /nsr/ { alias " +
+                                n +
+                                "/; }\n"
+                                "  location /old/ { rewrite ^/old/(.*)$ /$1 permanent; }\n"
+                                " }\n}\n");
         r = run_command(std::string(nginx) + " -e " + d + "/error.log -p " + d + " -c " + g->nginx_conf.string() +
                         " 2>&1");
         for (int i = 0; i < 100 && r.status == 0 && !port_open(g->nginx_port); ++i)
@@ -193,7 +207,8 @@ TEST_F(RemoteCli, FetchesNuclideAndCatalogByteForByte) {
     if (!g->nginx_port) std::cerr << "nginx is not installed or did not start; only our server is tried\n";
     for (const auto& [name, port] : http_servers()) {
         fs::remove_all(app / "data");
-        const auto r = run_cli("fetch 60Co --catalog --server 127.0.0.1:" + std::to_string(port) + " --to " + app.string());
+        const auto r =
+            run_cli("fetch 60Co --catalog --server 127.0.0.1:" + std::to_string(port) + " --to " + app.string());
         ASSERT_EQ(r.status, 0) << name << ": " << r.out;
         EXPECT_EQ(slurp(app / "data" / "060Co.enx"), slurp(g->tree / "ensdf2" / "a041_060" / "060Co.enx")) << name;
         EXPECT_EQ(slurp(app / "catalog0.log"), slurp(g->tree / "catalog.log")) << name;
@@ -203,8 +218,8 @@ TEST_F(RemoteCli, FetchesNuclideAndCatalogByteForByte) {
 
 TEST_F(RemoteCli, RedirectIsFollowed) {
     if (!g->nginx_port) GTEST_SKIP() << "nginx is not installed; it serves the redirect";
-    const auto r = run_cli("fetch 60Co --root /old --server 127.0.0.1:" + std::to_string(g->nginx_port) + " --to " +
-                           app.string());
+    const auto r =
+        run_cli("fetch 60Co --root /old --server 127.0.0.1:" + std::to_string(g->nginx_port) + " --to " + app.string());
     ASSERT_EQ(r.status, 0) << r.out;
     EXPECT_EQ(slurp(app / "data" / "060Co.enx"), slurp(g->tree / "ensdf2" / "a041_060" / "060Co.enx"));
 }

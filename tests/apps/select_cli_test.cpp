@@ -8,9 +8,9 @@
 #include <sstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "test_support.hpp"
 
@@ -86,11 +86,15 @@ TEST_F(SelectCli, PrintsTheMarksOfEachKindOfSelection) {
         {"--band A", {1, 1, 0, 0, 0}, {16385, 0, 0, 0, 0}, 1, 0, 500, " 60NI:Ground-state band"},
         {"--band 'Side band'", {0, 2, 1, 1, 0}, {0, 16385, 16385, 16385, 0}, 3, 500, 900, " 60NI:Side band, a=0"},
         {"--yrast", {1, 1, 1, 1, 0}, {16385, 16385, 16385, 16385, 0}, 4, 0, 900, " 60NI:Yrast for all spin"},
-        {"--levels 'emin=600, emax=1000, negative'", {0, 2, 1, 1, 0}, {0, 16385, 16385, 16385, 0}, 3, 500, 900,
+        {"--levels 'emin=600, emax=1000, negative'",
+         {0, 2, 1, 1, 0},
+         {0, 16385, 16385, 16385, 0},
+         3,
+         500,
+         900,
          " 60NI:Select Levels"},
         {"--levels jmin=5/2,even", {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, 0, 0, 0, " 60NI:Select Levels"},
-        {"--levels yrast,positive", {1, 1, 0, 0, 0}, {16385, 0, 0, 0, 0}, 1, 0, 500,
-         " 60NI:Yrast(+) for all spin"},
+        {"--levels yrast,positive", {1, 1, 0, 0, 0}, {16385, 0, 0, 0, 0}, 1, 0, 500, " 60NI:Yrast(+) for all spin"},
         {"--levels ''", {1, 1, 1, 1, 1}, {16385, 16385, 16385, 16385, 16385}, 5, 0, 950, " 60NI:Select Levels"},
     };
     for (const auto& c : cases) {

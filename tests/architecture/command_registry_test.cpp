@@ -15,7 +15,8 @@ struct Target {
 
 TEST(CommandRegistry, EnabledRunAndReplace) {
     CommandRegistry<Target> r;
-    r.add(4, [](Target& t) { t.ran += 4; }, [](const Target& t) { return t.ready; });
+    r.add(
+        4, [](Target& t) { t.ran += 4; }, [](const Target& t) { return t.ready; });
     r.add(13, [](Target& t) { t.ran += 13; });  // always enabled
     Target t;
     EXPECT_FALSE(r.enabled(4, t));

@@ -49,9 +49,7 @@ Table parse_table(std::string_view text, std::vector<std::string>& errors) {
     return t;
 }
 
-bool is_qt_side(const std::string& folder) {
-    return folder.ends_with("/qt") || folder.starts_with("apps/");
-}
+bool is_qt_side(const std::string& folder) { return folder.ends_with("/qt") || folder.starts_with("apps/"); }
 
 // The folder a file belongs to: "ensdf", "ensdf/qt", "apps/kestrova-cli".
 // `rel` is relative to the repository.
@@ -151,15 +149,15 @@ TEST(IncludeEdges, CheckerCases) {
     };
     const Case cases[] = {
         {"ensdf", "#include \"gfx/canvas.hpp\"\n#include \"common/diagnostics.hpp\"\n", 0},
-        {"ensdf", "#include \"values.hpp\"\n#include <vector>\n", 0},      // own file, standard header
-        {"gfx", "#include \"ensdf/ensdf.hpp\"\n", 1},                       // upward
-        {"ensdf", "#include \"gfx/qt/qt_canvas.hpp\"\n", 1},               // a qt side from plain code
-        {"ensdf", "#include <QString>\n", 1},                              // Qt in plain code
+        {"ensdf", "#include \"values.hpp\"\n#include <vector>\n", 0},  // own file, standard header
+        {"gfx", "#include \"ensdf/ensdf.hpp\"\n", 1},                  // upward
+        {"ensdf", "#include \"gfx/qt/qt_canvas.hpp\"\n", 1},           // a qt side from plain code
+        {"ensdf", "#include <QString>\n", 1},                          // Qt in plain code
         {"gfx/qt", "#include <QPainter>\n#include \"gfx/canvas.hpp\"\n", 0},
-        {"ensdf", "  #  include   \"shell/settings.hpp\"\n", 1},           // spaced directive
-        {"ensdf", "#include \"../shell/settings.hpp\"\n", 1},              // relative path
-        {"ensdf", "// #include \"shell/settings.hpp\"\n", 0},              // comment
-        {"table", "#include \"common/diagnostics.hpp\"\n", 1},            // folder not in the table
+        {"ensdf", "  #  include   \"shell/settings.hpp\"\n", 1},  // spaced directive
+        {"ensdf", "#include \"../shell/settings.hpp\"\n", 1},     // relative path
+        {"ensdf", "// #include \"shell/settings.hpp\"\n", 0},     // comment
+        {"table", "#include \"common/diagnostics.hpp\"\n", 1},    // folder not in the table
     };
     for (const Case& c : cases) {
         const auto faults = check_file(kSmall, "f.cpp", c.folder, c.text);

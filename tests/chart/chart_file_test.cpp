@@ -54,9 +54,10 @@ protected:
 
 TEST(ChartFile, NucleusAndRanges) {
     CollectingSink sink;
-    Chart c = read_build("Nucleus(A=100-150,Even-Even)\nFindGamma(e=1.5e-3-2)\nFindLevel(t=-2000)\n"
-                         "KeepLines(2-5)\n",
-                         sink);
+    Chart c = read_build(
+        "Nucleus(A=100-150,Even-Even)\nFindGamma(e=1.5e-3-2)\nFindLevel(t=-2000)\n"
+        "KeepLines(2-5)\n",
+        sink);
     EXPECT_EQ(c.params.amn, 100);
     EXPECT_EQ(c.params.amx, 150);
     EXPECT_TRUE(c.params.evenz && c.params.evenn);
@@ -103,9 +104,10 @@ TEST(ChartFile, SpinsDatabasesAndTitle) {
 
 TEST(ChartFile, ChartSectionAndValues) {
     CollectingSink sink;
-    Chart c = read_chart("CHART:\n208PB (Z=82): Number of data found: 12\n12C (Z=6):a\n\tb\n\tc\n"
-                         "420X (Z=100):\n100Mo(Z=42): 1234.56\n",
-                         sink);
+    Chart c = read_chart(
+        "CHART:\n208PB (Z=82): Number of data found: 12\n12C (Z=6):a\n\tb\n\tc\n"
+        "420X (Z=100):\n100Mo(Z=42): 1234.56\n",
+        sink);
     const ChartNuclide* pb = c.FindNuclide(208, 82);
     ASSERT_NE(pb, nullptr);
     EXPECT_EQ(pb->lines.front(), " Number of data found: 12");
@@ -118,9 +120,10 @@ TEST(ChartFile, ChartSectionAndValues) {
     ASSERT_EQ(c.chains[349].size(), 1u);
     EXPECT_EQ(c.FindNuclide(420, 100), nullptr);
 
-    c = read_chart("BUILD:\nColorAccordingTo(T1/2)\nEND BUILD\nCHART:\n1H (Z=1):x\n\tT1/2=stable\n"
-                   "2H (Z=1):T1/2=?\n3H (Z=1):T1/2=12.3\n",
-                   sink);
+    c = read_chart(
+        "BUILD:\nColorAccordingTo(T1/2)\nEND BUILD\nCHART:\n1H (Z=1):x\n\tT1/2=stable\n"
+        "2H (Z=1):T1/2=?\n3H (Z=1):T1/2=12.3\n",
+        sink);
     EXPECT_DOUBLE_EQ(c.FindNuclide(1, 1)->value, kStable);
     // "?" is a value nobody knows: undefined, outside the value range.
     EXPECT_DOUBLE_EQ(c.FindNuclide(2, 1)->value, kUndefined);
@@ -145,13 +148,19 @@ TEST(ChartFile, InitSizesAreClamped) {
         int Chart::*field;
         int expected;
     } cases[] = {
-        {"FontSize(500)", &Chart::font_size, 28},         {"FontSize(0)", &Chart::font_size, 1},
-        {"FontSize(12)", &Chart::font_size, 12},          {"DataFontSize(-4)", &Chart::data_font_size, 1},
-        {"TitleFontSize(1)", &Chart::title_font_size, 5}, {"TitleFontSize(200)", &Chart::title_font_size, 90},
+        {"FontSize(500)", &Chart::font_size, 28},
+        {"FontSize(0)", &Chart::font_size, 1},
+        {"FontSize(12)", &Chart::font_size, 12},
+        {"DataFontSize(-4)", &Chart::data_font_size, 1},
+        {"TitleFontSize(1)", &Chart::title_font_size, 5},
+        {"TitleFontSize(200)", &Chart::title_font_size, 90},
         {"LegendTitleFontSize(99)", &Chart::legend_title_font_size, 50},
-        {"LegendFontSize(2)", &Chart::legend_font_size, 5}, {"BoxSize(0,-5)", &Chart::box_w, 1},
-        {"BoxSize(0,-5)", &Chart::box_h, 1},              {"Scale(1)", &Chart::box_w, 1},
-        {"Scale(200)", &Chart::box_h, 80},                {"BoxSize(60,70)", &Chart::box_h, 70},
+        {"LegendFontSize(2)", &Chart::legend_font_size, 5},
+        {"BoxSize(0,-5)", &Chart::box_w, 1},
+        {"BoxSize(0,-5)", &Chart::box_h, 1},
+        {"Scale(1)", &Chart::box_w, 1},
+        {"Scale(200)", &Chart::box_h, 80},
+        {"BoxSize(60,70)", &Chart::box_h, 70},
     };
     for (const auto& c : cases) {
         Chart chart = read_chart(std::string("INIT:\n") + c.line + "\nEND INIT\n", sink);
@@ -198,8 +207,8 @@ TEST(ChartFile, OneSidedRangeSurvivesSave) {
 // the other definitions work, and the text is written back as it was.
 TEST(ChartFile, FaultyDefinitionIsMarkedNotFatal) {
     CollectingSink sink;
-    Chart c = read_build("Def(bad=(1+2)\nDef(good=1+2)\nDef(far=\"[[a]]x\"+\"[[b]]x\"+\"[[c]]x\")\nDef(noequals)\n",
-                         sink);
+    Chart c =
+        read_build("Def(bad=(1+2)\nDef(good=1+2)\nDef(far=\"[[a]]x\"+\"[[b]]x\"+\"[[c]]x\")\nDef(noequals)\n", sink);
     ASSERT_EQ(c.params.defs.size(), 3u);
     EXPECT_EQ(c.params.defs[0].error, "Unbalanced ()");
     EXPECT_TRUE(c.params.defs[1].error.empty());
@@ -280,7 +289,8 @@ TEST_F(ChartDir, BrokenChartsOpenAndSave) {
         "TITLE: " + big + "\nINIT:\nColorAccordingTo(" + big + "\nBUILD:\nDef(" + big + "=" + big + ")\nFindOut(" +
             big + ")\nCHART:\n1H (Z=1):" + big + "\n",
         binary + "\nINIT:\n" + binary + "\nBUILD:\n" + binary + "\nCHART:\n" + binary + "\n",
-        "INIT:\r\ncolor3(1,2\r\nNumberOfBin(99999999999999)\r\nScale\r\nBUILD:\r\nNucleus(a=\r\nFindLevel(spin={,,,,,,,,})"
+        "INIT:\r\ncolor3(1,2\r\nNumberOfBin(99999999999999)\r\nScale\r\nBUILD:\r\nNucleus(a=\r\nFindLevel(spin={,,,,,,,"
+        ",})"
         "\r\nKeepLines(\r\nSlopeOut(\r\nDef(\r\nDef()\r\nCHART:\r\n\t\r\n9999999999X(Z=99999999999):\r\n",
         "BUILD:\nDataBase(../../etc/passwd)\nOutToFile(/tmp/x)\nBUILD\\\n",
     };

@@ -14,10 +14,9 @@ TEST(ChartRules, ParseValue) {
         const char* text;
         double value;
     } cases[] = {
-        {"3.2", 3.2f},       {"stable", kStable}, {"STABLE;x", kStable}, {"?", 0},
-        {"3/2-", -1.5},      {"(3/2+)", 1.5},     {"(2)-", -2},          {"-12.5", -12.5},
-        {"abc;5", 0},        {"", 0},             {"1.5e-3", 1.5e-3f},   {"~2 ms", 2},
-        {"1e40", kUndefined},
+        {"3.2", 3.2f},       {"stable", kStable}, {"STABLE;x", kStable}, {"?", 0},     {"3/2-", -1.5},
+        {"(3/2+)", 1.5},     {"(2)-", -2},        {"-12.5", -12.5},      {"abc;5", 0}, {"", 0},
+        {"1.5e-3", 1.5e-3f}, {"~2 ms", 2},        {"1e40", kUndefined},
     };
     for (const auto& c : cases) EXPECT_DOUBLE_EQ(ParseValue(c.text), c.value) << c.text;
     // "stable" lies above every finite half-life and below the undefined mark.
@@ -31,10 +30,10 @@ TEST(ChartRules, ParseNuclideLabel) {
         int a, z, isomer;
         const char* symbol;
     } cases[] = {
-        {"208PB (Z=82)", 208, 82, 0, "PB"}, {"208PB(82)", 208, 82, 0, "PB"},
+        {"208PB (Z=82)", 208, 82, 0, "PB"},   {"208PB(82)", 208, 82, 0, "PB"},
         {"178HF (Z=72,2)", 178, 72, 2, "HF"}, {"12C (Z=6)", 12, 6, 0, "C "},
         {"  1n (Z=0)", 1, 0, 0, "n "},        {"20800Pb(Z=82)", 208, 82, 0, "00"},
-        {"208Pb", 208, -1, 0, "Pb"},         {"", 0, -1, 0, "  "},
+        {"208Pb", 208, -1, 0, "Pb"},          {"", 0, -1, 0, "  "},
     };
     for (const auto& c : cases) {
         const NuclideLabel l = ParseNuclideLabel(c.text);

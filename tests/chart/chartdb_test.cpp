@@ -46,8 +46,8 @@ TEST(ChartDB, CommittedFilesAreWhatTheGeneratorWrites) {
     const fs::path d = kestrova::test::shared_data();
     GeneratedDB db;
     kestrova::CollectingSink sink;
-    ASSERT_TRUE(GenerateChartDB(read(d / "nubase" / "nubase_4.mas20.txt"), read(d / "ame" / "mass.mas20"), {}, db,
-                                sink));
+    ASSERT_TRUE(
+        GenerateChartDB(read(d / "nubase" / "nubase_4.mas20.txt"), read(d / "ame" / "mass.mas20"), {}, db, sink));
     EXPECT_EQ(db.counts.nuclides, 3340);
     EXPECT_EQ(db.counts.isomers, 1956);
     EXPECT_EQ(db.counts.decay_lines, 3272);
@@ -190,7 +190,8 @@ TEST(ChartDB, CheckCatchesDamagedFiles) {
     {
         std::string e;
         ASSERT_TRUE(WriteFileAtomic((dir / "nerith.dat").string(), dat, e));
-        ASSERT_TRUE(WriteFileAtomic((dir / "nerith.dcy").string(), read(kDataDir + "/nerith.dcy") + "12C no items\n", e));
+        ASSERT_TRUE(
+            WriteFileAtomic((dir / "nerith.dcy").string(), read(kDataDir + "/nerith.dcy") + "12C no items\n", e));
     }
     CheckResult r;
     kestrova::CollectingSink sink;

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include <nlohmann/json.hpp>
 #include <unistd.h>
+#include <nlohmann/json.hpp>
 
 #include "chart/expression.hpp"
 #include "test_support.hpp"
@@ -110,16 +110,11 @@ const struct {
     const char* expr;
     const char* message;
 } kErrors[] = {
-    {"1e", "E? Syntax error"},
-    {"1e401", "E? Syntax error"},
-    {"abc(1)", "Syntex error"},
-    {".5", "Unrecognized expression: .5"},
-    {"(1+2", "Unbalanced ()"},
-    {"1+2)", "Unbalanced ()"},
-    {"1,2", "Unbalanced ()"},
-    {"\"[[a]x\"", "Unbalanced [[]]"},
-    {"\"[1,0x\"", "Unbalanced []"},
-    {"\"[[d1]]x\"+\"[[d2]]x\"+\"[[d3]]x\"", "Number of database can't be > 3"},
+    {"1e", "E? Syntax error"},      {"1e401", "E? Syntax error"},
+    {"abc(1)", "Syntex error"},     {".5", "Unrecognized expression: .5"},
+    {"(1+2", "Unbalanced ()"},      {"1+2)", "Unbalanced ()"},
+    {"1,2", "Unbalanced ()"},       {"\"[[a]x\"", "Unbalanced [[]]"},
+    {"\"[1,0x\"", "Unbalanced []"}, {"\"[[d1]]x\"+\"[[d2]]x\"+\"[[d3]]x\"", "Number of database can't be > 3"},
 };
 
 class ExpressionCli : public ::testing::Test {
@@ -146,8 +141,8 @@ TEST_F(ExpressionCli, EveryFunctionOperatorAndReference) {
     for (const auto& c : kCases) chart += std::string("Def(") + c.name + "=" + c.expr + ")\n";
     chart += "ColorAccordingTo(funcs)\nEND BUILD\n";
     const std::string path = write("cases.chr", chart);
-    const auto run = kestrova::test::run_command(std::string(KESTROVA_CLI) + " chart-eval " + path +
-                                                 " --nuclide 10B --json");
+    const auto run =
+        kestrova::test::run_command(std::string(KESTROVA_CLI) + " chart-eval " + path + " --nuclide 10B --json");
     ASSERT_EQ(run.status, 0) << run.out;
     const auto j = nlohmann::json::parse(run.out);
     ASSERT_EQ(j.size(), 1u);

@@ -56,12 +56,16 @@ TEST(CommentFromCard, SymbolListsFlagsAndTextStart) {
         {"152CS cL ", "  $ B(E3) from T{-1/2}.", {}, "B(E3) from T{-1/2}. "},
         // Blanks before the "$" and after a comma belong to the list.
         {" 36CL cG ", "RI $Intensity per 100 neutron captures.", {{RI, 0}}, "Intensity per 100 neutron captures. "},
-        {" 53FE cL ", "MOMM1, MOME2$ from laser spectroscopy", {{kQ_MOMM1, 0}, {kQ_MOME2, 0}},
+        {" 53FE cL ",
+         "MOMM1, MOME2$ from laser spectroscopy",
+         {{kQ_MOMM1, 0}, {kQ_MOME2, 0}},
          "from laser spectroscopy "},
         // A list longer than column 19 without "$": the text starts after it.
         {"152CE CL ", "E(A),RI(A),M(A) xxx", {{E, 'A'}, {RI, 'A'}, {kQ_M, 'A'}}, "xxx "},
         // At most 8 entries; the rest of the list is still read up to "$".
-        {"152CE CL ", "E(ABCDEFG),J(HI),T$x", {{E, 'A'}, {E, 'B'}, {E, 'C'}, {E, 'D'}, {E, 'E'}, {E, 'F'}, {E, 'G'}, {J, 'H'}},
+        {"152CE CL ",
+         "E(ABCDEFG),J(HI),T$x",
+         {{E, 'A'}, {E, 'B'}, {E, 'C'}, {E, 'D'}, {E, 'E'}, {E, 'F'}, {E, 'G'}, {J, 'H'}},
          "x "},
         // A list that runs on into an unknown word still ends at its "$".
         {"161DY cG ", "L1/L2,L1/L3$L subshell ratios", {{kQ_L1rL2, 0}}, "L subshell ratios "},
@@ -259,8 +263,8 @@ TEST(SecondaryItems, ParseItemsOfAContinuationRecord) {
     const Case cases[] = {
         {"BE2W=0.25 3$", {item(kQ_BE2W, 0, "0.25 {I3}")}},
         {"MOME2<0.1$", {item(kQ_MOME2, 2, "0.1")}},
-        {"BE2W=0.25 3$MOME2<0.1$  CONF=|p h{-11/2}", {item(kQ_BE2W, 0, "0.25 {I3}"), item(kQ_MOME2, 2, "0.1"),
-                                                      item(kQ_CONF, 0, "|p h{-11/2}")}},
+        {"BE2W=0.25 3$MOME2<0.1$  CONF=|p h{-11/2}",
+         {item(kQ_BE2W, 0, "0.25 {I3}"), item(kQ_MOME2, 2, "0.1"), item(kQ_CONF, 0, "|p h{-11/2}")}},
         // Real records.
         {"MOMM1=+2.792847351 28 (2004Ei01)", {item(kQ_MOMM1, 0, "+2.792847351 {I28} (2004Ei01)")}},
         {"WIDTHG= 6.8 EV 13 ", {item(kQ_WIDTHG, 0, "6.8 EV {I13}")}},
@@ -321,9 +325,8 @@ TEST(SecondaryItems, ValueLengthLimit) {
 
 TEST(SecondaryItems, RelationCodesAndTexts) {
     const std::pair<const char*, int> codes[] = {
-        {"", 0}, {"=", 0}, {"EQ", 0}, {"eq", 0}, {"AP", 1}, {"ap", 1}, {"<", 2}, {"LT", 2},
-        {"LE", 3}, {"le", 3}, {">", 4}, {"GT", 4}, {"GE", 5}, {"<=", 2}, {">=", 4}, {"==", 0},
-        {"XX", 0}, {"APX", 0},
+        {"", 0},   {"=", 0}, {"EQ", 0}, {"eq", 0}, {"AP", 1}, {"ap", 1}, {"<", 2},  {"LT", 2}, {"LE", 3},
+        {"le", 3}, {">", 4}, {"GT", 4}, {"GE", 5}, {"<=", 2}, {">=", 4}, {"==", 0}, {"XX", 0}, {"APX", 0},
     };
     for (const auto& [text, code] : codes) EXPECT_EQ(relation_code(text), code) << text;
     const char* texts[] = {"=", "~", "<", "<=", ">", ">="};
@@ -365,8 +368,8 @@ TEST(History, RecordAndContinuations) {
 
 TEST(History, TypeCodes) {
     const std::pair<const char*, int> cases[] = {
-        {"TYP=FUL$", 0}, {"TYP=ERR$", 1}, {"TYP=upd$", 2}, {"TYP=HIS$", 3}, {"TYP=SDB$", 4},
-        {"TYP=DECAY$", 5}, {"TYP=XYZ$", 6}, {"TYP=U$", 6}, {"AUT=X$", 6}, {"", 6},
+        {"TYP=FUL$", 0},   {"TYP=ERR$", 1}, {"TYP=upd$", 2}, {"TYP=HIS$", 3}, {"TYP=SDB$", 4},
+        {"TYP=DECAY$", 5}, {"TYP=XYZ$", 6}, {"TYP=U$", 6},   {"AUT=X$", 6},   {"", 6},
     };
     for (const auto& [text, type] : cases) {
         HRec h;
@@ -465,13 +468,29 @@ TEST(GeneratedComments, KindsSymbolsAndTexts) {
         {'?', 'A', 1, 'A', {{kQ_ED, '?'}}, "Existence of this branching is questionable"},
         {'8', 'G', 2, 'G', {{kQ_RI, 0}}, "For absolute intensity per 100 decays, multiply by 0.40 {I8}."},
         {'0', 'G', 2, 'G', {{kQ_TI, 0}}, "For absolute intensity per 100 decays, multiply by 1.2."},
-        {'9', 'E', 3, 'E', {{kQ_RI, 0}, {kQ_TI, 0}, {kQ_IB, 0}, {kQ_IE, 0}},
+        {'9',
+         'E',
+         3,
+         'E',
+         {{kQ_RI, 0}, {kQ_TI, 0}, {kQ_IB, 0}, {kQ_IE, 0}},
          "For intensity per |e 100 decays, multiply by 0.5 {I3}."},
-        {'9', 'A', 1, 'A', {{kQ_RI, 0}, {kQ_TI, 0}, {kQ_IB, 0}, {kQ_IE, 0}},
+        {'9',
+         'A',
+         1,
+         'A',
+         {{kQ_RI, 0}, {kQ_TI, 0}, {kQ_IB, 0}, {kQ_IE, 0}},
          "For intensity per |a 100 decays, multiply by 0.5 {I3}."},
-        {'9', 'D', 4, 'D', {{kQ_RI, 0}, {kQ_TI, 0}, {kQ_IB, 0}, {kQ_IE, 0}},
+        {'9',
+         'D',
+         4,
+         'D',
+         {{kQ_RI, 0}, {kQ_TI, 0}, {kQ_IB, 0}, {kQ_IE, 0}},
          "For intensity per dp 100 decays, multiply by 0.5 {I3}."},
-        {'9', 'G', 0, 'G', {{kQ_RI, 0}, {kQ_TI, 0}, {kQ_IB, 0}, {kQ_IE, 0}},
+        {'9',
+         'G',
+         0,
+         'G',
+         {{kQ_RI, 0}, {kQ_TI, 0}, {kQ_IB, 0}, {kQ_IE, 0}},
          "For intensity per |g 100 decays, multiply by 0.5 {I3}."},
     };
     for (const Case& k : cases) {
@@ -501,13 +520,16 @@ TEST(GeneratedComments, AbsentValuesAreUnknown) {
 
 TEST(CommentFromCard, RealRecords) {
     // Lines quoted from the ENSDF distribution (mass chain 152).
-    const Comm band = comment_from_card("152CE CL BAND(B)$|DJ=2 negative parity band                                     ", -1);
+    const Comm band =
+        comment_from_card("152CE CL BAND(B)$|DJ=2 negative parity band                                     ", -1);
     EXPECT_EQ(symbols(band), (Symbols{{kQ_BAND, 'B'}}));
     EXPECT_EQ(band.ctext, "|DJ=2 negative parity band ");
-    const Comm m = comment_from_card("152PR cG M(A)$I(K| x ray)/I|g(115|g)=1.4~{I3} (1990Ta07) restricts mult to M1 or", -1);
+    const Comm m =
+        comment_from_card("152PR cG M(A)$I(K| x ray)/I|g(115|g)=1.4~{I3} (1990Ta07) restricts mult to M1 or", -1);
     EXPECT_EQ(symbols(m), (Symbols{{kQ_M, 'A'}}));
     EXPECT_EQ(m.ctext, "I(K| x ray)/I|g(115|g)=1.4~{I3} (1990Ta07) restricts mult to M1 or");
-    const Comm pc = comment_from_card("152LA cL %B-$Only |b{+-} decay mode is expected.                                ", -1);
+    const Comm pc =
+        comment_from_card("152LA cL %B-$Only |b{+-} decay mode is expected.                                ", -1);
     EXPECT_EQ(symbols(pc), (Symbols{{kQ_pcBm, 0}}));
 }
 

@@ -22,7 +22,7 @@ TEST(ElementTable, LookupBySymbolAndMass) {
     };
     const std::vector<Case> cases = {
         {"Co", 60, 27},
-        {"CO", 60, 27},   // NUCID columns as written: the second in any case
+        {"CO", 60, 27},  // NUCID columns as written: the second in any case
         {"H ", 1, 1},
         {"H", 3, 1},
         {"U ", 238, 92},
@@ -72,10 +72,9 @@ TEST(ElementTable, SymbolOfZGivesTodaysName) {
         const char* sym;
     };
     const std::vector<Case> cases = {
-        {0, "n"},    {1, "H"},    {26, "Fe"},  {27, "Co"},  {103, "Lr"}, {104, "Rf"},
-        {105, "Db"}, {106, "Sg"}, {107, "Bh"}, {108, "Hs"}, {109, "Mt"}, {110, "Ds"},
-        {111, "Rg"}, {112, "Cn"}, {113, "Nh"}, {114, "Fl"}, {115, "Mc"}, {116, "Lv"},
-        {117, "Ts"}, {118, "Og"}, {119, "19"}, {148, "48"}, {149, ""},   {-1, ""},
+        {0, "n"},    {1, "H"},    {26, "Fe"},  {27, "Co"},  {103, "Lr"}, {104, "Rf"}, {105, "Db"}, {106, "Sg"},
+        {107, "Bh"}, {108, "Hs"}, {109, "Mt"}, {110, "Ds"}, {111, "Rg"}, {112, "Cn"}, {113, "Nh"}, {114, "Fl"},
+        {115, "Mc"}, {116, "Lv"}, {117, "Ts"}, {118, "Og"}, {119, "19"}, {148, "48"}, {149, ""},   {-1, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Z);
@@ -99,8 +98,8 @@ TEST(ElementTable, EverySymbolReadsBackItsZ) {
 TEST(ElementTable, RealNucidsAreKnown) {
     const auto dir = kestrova::test::shared_data() / "ensdf" / "nndc-2023-11";
     int nucids = 0;
-    for (const char* name : {"ensdf.001", "ensdf.263", "ensdf.265", "ensdf.268", "ensdf.280",
-                             "ensdf.290", "ensdf.294", "ensdf.298"}) {
+    for (const char* name :
+         {"ensdf.001", "ensdf.263", "ensdf.265", "ensdf.268", "ensdf.280", "ensdf.290", "ensdf.294", "ensdf.298"}) {
         std::ifstream in(dir / name);
         if (!in) continue;
         std::string line;
@@ -156,7 +155,9 @@ TEST(TypedNuclide, NamesAsUsersTypeThem) {
         {"60--Ni", std::nullopt},
         {"-60", std::nullopt},
         {"60-", std::nullopt},
-        {"6\xC3\xA9" "0Ni", std::nullopt},
+        {"6\xC3\xA9"
+         "0Ni",
+         std::nullopt},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_typed_nuclide(c.text), c.out) << '"' << c.text << '"';
 }

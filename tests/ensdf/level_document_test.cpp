@@ -60,11 +60,10 @@ std::string gamma(const std::string& nucid, const std::string& e) { return card(
 // the second has documentation records before its identification record.
 std::string three_datasets() {
     return lines({id(" 60CO", "ADOPTED LEVELS, GAMMAS"), level(" 60CO", "0.0"), level(" 60CO", "58.59"),
-                  gamma(" 60CO", "58.59"), "",
-                  card({{1, " 60CO"}, {7, "D"}, {10, "documentation"}}),
-                  card({{1, " 60CO"}, {7, "d"}, {10, "more documentation"}}),
-                  id(" 60CO", "60FE B- DECAY (2.62E6 Y)"), level(" 60CO", "58.59"), std::string(80, ' '),
-                  id(" 60CO", "59CO(N,G) E=THERMAL"), level(" 60CO", "0.0"), ""});
+                  gamma(" 60CO", "58.59"), "", card({{1, " 60CO"}, {7, "D"}, {10, "documentation"}}),
+                  card({{1, " 60CO"}, {7, "d"}, {10, "more documentation"}}), id(" 60CO", "60FE B- DECAY (2.62E6 Y)"),
+                  level(" 60CO", "58.59"), std::string(80, ' '), id(" 60CO", "59CO(N,G) E=THERMAL"),
+                  level(" 60CO", "0.0"), ""});
 }
 
 // One block of the packed layout: three identification records lettered A,
@@ -190,10 +189,10 @@ TEST(LevelDocument, FindByName) {
         int index;
     } cases[] = {
         {"ADOPTED LEVELS, GAMMAS", 0},
-        {"60FE B- DECAY", 1},                           // compared over the name's length
+        {"60FE B- DECAY", 1},  // compared over the name's length
         {"59CO(N,G)", 2},
-        {"59CO(N,G) E=THERMAL, AND MORE", 0},           // longer than the identification: none
-        {"60fe b- decay", 0},                           // letter case counts
+        {"59CO(N,G) E=THERMAL, AND MORE", 0},  // longer than the identification: none
+        {"60fe b- decay", 0},                  // letter case counts
         {"NOTHING LIKE IT", 0},
         {"", -1},
     };
@@ -220,7 +219,7 @@ TEST(LevelDocument, ViewsShareOneParsedDataSet) {
     EXPECT_EQ(first->inuse, 1);
     doc.ClearDS(1);  // the other one
     EXPECT_EQ(doc.parsed(1), nullptr);
-    doc.ClearDS(1);  // nothing left to release
+    doc.ClearDS(1);                    // nothing left to release
     EXPECT_NE(doc.Parse(1), nullptr);  // parsed afresh for the next view
     EXPECT_TRUE(sink.items.empty());
 
@@ -254,13 +253,10 @@ TEST(Nuclide, OpenThroughTheStoreFindsWhatTheScanFinds) {
     TempDir dir;
     Store store(dir.path().string());
     // One file in each database, under the path of its kind.
-    const std::string texts[] = {three_datasets(), packed_block(), three_datasets() + packed_block(),
-                                 three_datasets(), packed_block()};
-    const struct {
-        int kind, A, Z;
-    } files[] = {{0, 60, 27}, {1, 60, 28}, {2, 60, 27}, {3, 60, 27}, {4, 60, 28}};
-    for (int k = 0; k < 5; ++k)
-        dir.write(relative_path(files[k].kind, files[k].A, files[k].Z), texts[k]);
+    const std::string texts[] = {three_datasets(), packed_block(), three_datasets() + packed_block(), three_datasets(),
+                                 packed_block()};
+    const struct { int kind, A, Z; } files[] = {{0, 60, 27}, {1, 60, 28}, {2, 60, 27}, {3, 60, 27}, {4, 60, 28}};
+    for (int k = 0; k < 5; ++k) dir.write(relative_path(files[k].kind, files[k].A, files[k].Z), texts[k]);
 
     CollectingSink sink;
     NuclideDataSets data(&sink);
@@ -284,8 +280,7 @@ TEST(Nuclide, OpenFailures) {
     EXPECT_EQ(co.Open(data, store, 0, 60, 27), 1);
     ASSERT_EQ(sink.items.size(), 1u);
     EXPECT_EQ(sink.items[0].caption, "Kestrova");
-    EXPECT_EQ(sink.items[0].text,
-              "Failed to open \"" + store.path(0, 60, 27) + "\"\nFunction: Nuclide::Open()");
+    EXPECT_EQ(sink.items[0].text, "Failed to open \"" + store.path(0, 60, 27) + "\"\nFunction: Nuclide::Open()");
 
     // No path: an unknown database or element, or no root at all.
     EXPECT_EQ(co.Open(data, store, 5, 60, 27), 2);

@@ -51,18 +51,34 @@ TEST(EnsdfReader, DecayTypeFromDsid) {
         const char* dsid;
         int type;
     } cases[] = {
-        {"60CO B- DECAY (5.271 Y)", 2}, {"22NA B+ DECAY", 3},        {"60CU EC DECAY", 3},
-        {"241AM A DECAY", 1},           {"60CO IT DECAY", 4},         {"61V B-N DECAY", 4},
-        {"252CF SF DECAY", 4},          {"ADOPTED LEVELS, GAMMAS", 0}, {"28P B+P DECAY", 3},
-        {"29NE B-2N DECAY", 4},         {"35CA ECP DECAY (25.7 MS)", 3}, {"76GE 2B- DECAY", 4},
+        {"60CO B- DECAY (5.271 Y)", 2},
+        {"22NA B+ DECAY", 3},
+        {"60CU EC DECAY", 3},
+        {"241AM A DECAY", 1},
+        {"60CO IT DECAY", 4},
+        {"61V B-N DECAY", 4},
+        {"252CF SF DECAY", 4},
+        {"ADOPTED LEVELS, GAMMAS", 0},
+        {"28P B+P DECAY", 3},
+        {"29NE B-2N DECAY", 4},
+        {"35CA ECP DECAY (25.7 MS)", 3},
+        {"76GE 2B- DECAY", 4},
         {"DECAY", 4},
     };
     for (const auto& c : cases) EXPECT_EQ(decay_type_of(c.dsid), c.type) << c.dsid;
 }
 
 TEST(EnsdfReader, DecayLayoutFollowsDecayType) {
-    const std::string rec = card({{1, " 60NI"}, {8, "B"}, {9, "N"}, {10, "100"}, {22, "45"}, {30, "3"},
-                                  {32, "EIX"}, {40, "1.2 MS"}, {56, "2"}, {78, "C"}});
+    const std::string rec = card({{1, " 60NI"},
+                                  {8, "B"},
+                                  {9, "N"},
+                                  {10, "100"},
+                                  {22, "45"},
+                                  {30, "3"},
+                                  {32, "EIX"},
+                                  {40, "1.2 MS"},
+                                  {56, "2"},
+                                  {78, "C"}});
     auto it = parse(lines({id("60CO IT DECAY"), level("0.0"), rec}));
     ASSERT_EQ(it->e->nDecay(), 1);
     const Decay& d = it->e->decays()[0];
@@ -159,12 +175,11 @@ TEST(EnsdfReader, GammaPlacement) {
         std::string gamma;
         int final;
     } cases[] = {
-        {{"0", "1000.0", "1001.6", "1100.0"}, "98.6", 2},   // nearer by truncated difference
-        {{"0", "1000.5", "1001.0", "1100.0"}, "99.0", 1},   // a tie chooses the lower level
-        {{"0", "1000.5", "1001.0", "1100.0"}, "104", -1},   // nearest level 4.5 keV away
-        {{"0", "1000.5", "1001.0", "1100.0"}, "1100.0", 0},
-        {{"0", "1000.5", "1001.0", "1100.0"}, "(100.0)", 1},
-        {{"0", "1000.5", "1001.0", "1100.0"}, "X", -1},      // no number: not placed
+        {{"0", "1000.0", "1001.6", "1100.0"}, "98.6", 2},  // nearer by truncated difference
+        {{"0", "1000.5", "1001.0", "1100.0"}, "99.0", 1},  // a tie chooses the lower level
+        {{"0", "1000.5", "1001.0", "1100.0"}, "104", -1},  // nearest level 4.5 keV away
+        {{"0", "1000.5", "1001.0", "1100.0"}, "1100.0", 0}, {{"0", "1000.5", "1001.0", "1100.0"}, "(100.0)", 1},
+        {{"0", "1000.5", "1001.0", "1100.0"}, "X", -1},  // no number: not placed
         {{"0", "1000.5", "1001.0", "1100.0"}, "", -1},
     };
     for (const auto& c : cases) {
@@ -190,8 +205,8 @@ TEST(EnsdfReader, GammasBeforeTheFirstLevelOrFromLevelZeroStayUnplaced) {
 TEST(EnsdfReader, FinalLevelItemPlacesByText) {
     const std::string fl = card({{1, " 60NI"}, {6, "2"}, {8, "G"}, {10, "FL=1000.5"}});
     const std::string fl_x = card({{1, " 60NI"}, {6, "2"}, {8, "G"}, {10, "FL=1001.0$"}});
-    auto p = parse(lines({id("60NI(P,G)"), level("0"), level("1000.5"), level("1001.0"), level("1100.0"),
-                          gamma("250"), fl, gamma("X"), fl_x}));
+    auto p = parse(lines({id("60NI(P,G)"), level("0"), level("1000.5"), level("1001.0"), level("1100.0"), gamma("250"),
+                          fl, gamma("X"), fl_x}));
     ASSERT_EQ(p->e->nGamma(), 2);
     EXPECT_EQ(p->e->gammas()[0].final, 1);
     EXPECT_EQ(p->e->gammas()[1].final, 2);
@@ -218,9 +233,9 @@ TEST(EnsdfReader, CrossReferencesAreOrderedAndExpanded) {
     const std::string minus = card({{1, " 60NI"}, {6, "2"}, {8, "L"}, {10, "XREF=-(B)"}});
     const std::string gplus = card({{1, " 60NI"}, {6, "2"}, {8, "G"}, {10, "XREF=+"}});
     const std::string gminus = card({{1, " 60NI"}, {6, "2"}, {8, "G"}, {10, "XREF=-(B)"}});
-    auto p = parse(lines({id("ADOPTED LEVELS"), xrec('C', "C DATA"), xrec('1', "ONE"), xrec('A', "A DATA"),
-                          xrec('B', "B DATA"), level("0"), plus, level("100"), minus, gamma("100"), gplus,
-                          gamma("100"), gminus}));
+    auto p = parse(
+        lines({id("ADOPTED LEVELS"), xrec('C', "C DATA"), xrec('1', "ONE"), xrec('A', "A DATA"), xrec('B', "B DATA"),
+               level("0"), plus, level("100"), minus, gamma("100"), gplus, gamma("100"), gminus}));
     const Ensdf& e = *p->e;
     std::string letters;
     for (const auto& x : e.xrefs()) letters += x.letter;
@@ -234,7 +249,8 @@ TEST(EnsdfReader, CrossReferencesAreOrderedAndExpanded) {
 TEST(EnsdfReader, NormalizationAndParentRecords) {
     const std::string n1 = card({{1, " 60NI"}, {8, "N"}, {10, "2.0"}});
     const std::string n2 = card({{1, " 60NI"}, {8, "N"}, {10, "0.5"}, {20, "1"}, {32, "0.8"}});
-    const std::string p = card({{1, " 60CO"}, {8, "P"}, {10, "0.0"}, {22, "5+"}, {40, "5.27 Y"}, {65, "2823.07"}, {75, "21"}});
+    const std::string p =
+        card({{1, " 60CO"}, {8, "P"}, {10, "0.0"}, {22, "5+"}, {40, "5.27 Y"}, {65, "2823.07"}, {75, "21"}});
     auto r = parse(lines({id("60CO B- DECAY"), n1, n2, p, p, p, p, p, level("0")}));
     const Ensdf& e = *r->e;
     ASSERT_NE(e.nrec(), nullptr);
@@ -255,7 +271,8 @@ TEST(EnsdfReader, NormalizationAndParentRecords) {
 TEST(EnsdfReader, ContinuationWithOneInColumnSixIsNotAPrimaryRecord) {
     const std::string q = card({{1, "150LA"}, {8, "Q"}, {10, "-5630"}, {22, "5170"}, {32, "11430"}});
     const std::string q1 = card({{1, "150LA"}, {6, "1"}, {8, "Q"}, {10, "$S2N=9820 SY$"}});
-    auto p = parse(lines({card({{1, "150LA"}, {10, "ADOPTED LEVELS"}}), q, q1, card({{1, "150LA"}, {8, "L"}, {10, "0"}})}));
+    auto p =
+        parse(lines({card({{1, "150LA"}, {10, "ADOPTED LEVELS"}}), q, q1, card({{1, "150LA"}, {8, "L"}, {10, "0"}})}));
     ASSERT_NE(p->e->qrec(), nullptr);
     EXPECT_EQ(p->e->qrec()->SN, "5170");
     EXPECT_EQ(p->e->qrec()->QM, "-5630");
@@ -272,12 +289,10 @@ TEST(EnsdfReader, DecayEnergyFromTheParentQValue) {
         std::string parent_e, level_e, record;
         std::string E;
     } cases[] = {
-        {"472.2", "1368.7", beta, "4619.0"},     // QP + E(parent) - E(level)
-        {"0.0", "1368.7", beta, "4146.8"},
-        {"472.2", "X+10", beta, ""},             // an offset: no energy
-        {"472.2+X", "1368.7", beta, ""},
-        {"472.2", "1368.7", alpha, ""},          // only beta and EC branches
-        {"0.0", "6000", beta, ""},               // not positive
+        {"472.2", "1368.7", beta, "4619.0"},                                  // QP + E(parent) - E(level)
+        {"0.0", "1368.7", beta, "4146.8"},   {"472.2", "X+10", beta, ""},     // an offset: no energy
+        {"472.2+X", "1368.7", beta, ""},     {"472.2", "1368.7", alpha, ""},  // only beta and EC branches
+        {"0.0", "6000", beta, ""},                                            // not positive
     };
     for (const auto& c : cases) {
         auto p = parse(lines({card({{1, " 24MG"}, {10, "24NA B- DECAY (20.18 MS)"}}), parent(c.parent_e, "5515.5"),
@@ -318,7 +333,7 @@ TEST(EnsdfReader, FlagItemsCreateFlagCommentsOnce) {
     ASSERT_NE(e.flag_comment('&'), nullptr);
     EXPECT_EQ(e.flag_comment('@'), nullptr);
     EXPECT_EQ(e.flag_comment('*')->ctext, "Multiply placed.");
-    EXPECT_EQ(e.nComm(), 3);  // band 0 and the two flag comments
+    EXPECT_EQ(e.nComm(), 3);                 // band 0 and the two flag comments
     EXPECT_EQ(e.gammas()[1].sf.size(), 3u);  // column 77 FLAG, then the two items
 }
 
@@ -361,10 +376,10 @@ TEST(EnsdfReader, PackedLayoutUsesLevelIdentifiers) {
     auto pcard = [](const std::string& q_ms_flag, const std::string& ident, char rtype, const std::string& e) {
         return card({{1, q_ms_flag}, {4, ident}, {8, std::string(1, rtype)}, {10, e}});
     };
-    const std::string text = lines({card({{1, " 60NI"}, {9, "A"}, {10, "ADOPTED LEVELS"}}),
-                                    card({{1, " 60NI"}, {9, "B"}, {10, "60CO B- DECAY"}}),
-                                    pcard("  A", " 1", 'L', "0.0"), pcard(" MB", "1a", 'L', "1332.5"),
-                                    pcard("?", " 1", 'G', "1332.5"), pcard("", "", 'G', "50"), ""});
+    const std::string text =
+        lines({card({{1, " 60NI"}, {9, "A"}, {10, "ADOPTED LEVELS"}}),
+               card({{1, " 60NI"}, {9, "B"}, {10, "60CO B- DECAY"}}), pcard("  A", " 1", 'L', "0.0"),
+               pcard(" MB", "1a", 'L', "1332.5"), pcard("?", " 1", 'G', "1332.5"), pcard("", "", 'G', "50"), ""});
     const auto index = scan_datasets(text);
     ASSERT_EQ(index.size(), 2u);
     EXPECT_EQ(index[0].offset, index[1].offset);
@@ -389,7 +404,7 @@ TEST(EnsdfReader, PackedLevelKeys) {
         char c1, c2;
         int key;
     } cases[] = {
-        {' ', ' ', 0}, {'A', ' ', 0}, {' ', '1', 0}, {' ', '5', 4}, {'1', '2', 11}, {'9', '9', 98},
+        {' ', ' ', 0},  {'A', ' ', 0},   {' ', '1', 0},   {' ', '5', 4},   {'1', '2', 11},   {'9', '9', 98},
         {' ', 'A', 99}, {' ', 'a', 125}, {'0', 'A', 151}, {'A', 'A', 671}, {'z', 'z', 3374},
     };
     for (const auto& c : cases) EXPECT_EQ(packed_level_key(c.c1, c.c2), c.key) << c.c1 << c.c2;
@@ -407,7 +422,8 @@ TEST(EnsdfReader, FirstLineThatIsNoIdentificationRecord) {
 TEST(EnsdfReader, EndsAtTheFirstBlankLine) {
     const std::string eighty(80, ' ');
     for (const std::string& end : {std::string(), eighty, std::string("   ")}) {
-        auto p = parse(id("60NI(P,G)") + "\n" + level("0") + "\n" + end + "\n" + id("OTHER") + "\n" + level("5") + "\n");
+        auto p =
+            parse(id("60NI(P,G)") + "\n" + level("0") + "\n" + end + "\n" + id("OTHER") + "\n" + level("5") + "\n");
         EXPECT_EQ(p->e->nLevel(), 1);
         EXPECT_TRUE(p->e->read_status().ok());
     }
@@ -494,6 +510,6 @@ TEST(NsrKeys, OrderNewestYearFirstThenText) {
                           card({{1, " 60NI"}, {8, "R"}, {10, "2010QQ01 Phys. Rev. C"}}),
                           card({{1, " 60NI"}, {8, "Q"}, {56, "2021WA16"}})}));
     // Two-digit years count as 19yy; 1998AB12 is the same key as 98AB12.
-    EXPECT_EQ(p->e->nsr_keys(), (std::vector<std::string>{"2001Xy01*", "2021Wa16", "2010Qq01", "2005Ab01",
-                                                          "2005Cd01", "1998Aa01", "98Ab12", "05Zz01"}));
+    EXPECT_EQ(p->e->nsr_keys(), (std::vector<std::string>{"2001Xy01*", "2021Wa16", "2010Qq01", "2005Ab01", "2005Cd01",
+                                                          "1998Aa01", "98Ab12", "05Zz01"}));
 }

@@ -51,10 +51,13 @@ RecordCounts count_records(std::string_view text) {
         const char c7 = card.ucol(7);
         if (!primary || c7 == 'C' || c7 == 'D' || c7 == 'H' || c7 == 'T' || c7 == 'P') continue;
         switch (card.ucol(8)) {
-            case 'L': ++c.levels; break;
-            case 'G': ++c.gammas; break;
-            case 'A': case 'B': case 'D': case 'E': ++c.decays; break;
-            default: break;
+        case 'L': ++c.levels; break;
+        case 'G': ++c.gammas; break;
+        case 'A':
+        case 'B':
+        case 'D':
+        case 'E': ++c.decays; break;
+        default: break;
         }
     }
     return c;

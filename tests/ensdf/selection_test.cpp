@@ -81,8 +81,8 @@ TEST(SelectLevels, YrastKeepsTheFirstLevelOfEachIntegerSpin) {
 TEST(SelectLevels, YrastLeavesLevelsWithoutSpinOffTheLine) {
     // Neither an empty J nor a parity alone names a spin, so neither claims
     // the spin-0 entry ahead of the 0- level that owns it.
-    auto e = parse(lines({id(), level("0", "3/2-"), level("50", ""), level("80", "(+)"), level("120", "0-"),
-                          level("200", "201/2+")}));
+    auto e = parse(lines(
+        {id(), level("0", "3/2-"), level("50", ""), level("80", "(+)"), level("120", "0-"), level("200", "201/2+")}));
     F f;
     EXPECT_EQ(selected(e->SelectBand(1, f)), (std::vector<int>{0, 3}));
     EXPECT_EQ(e->yrast_entry(0), 3);
@@ -166,8 +166,8 @@ TEST(SelectLevels, WindowsAndExclusions) {
 
 TEST(SelectLevels, FinalLevelsOfSelectedGammasAreShownAndWidenTheRange) {
     // 200 -> 0 and 200 -> 100; only the 200 level passes.
-    auto e = parse(lines({id(), level("0", "0+"), level("100", "2+"), level("200", "4+"), gamma("200"),
-                          gamma("100"), level("300", "6+"), gamma("100")}));
+    auto e = parse(lines({id(), level("0", "0+"), level("100", "2+"), level("200", "4+"), gamma("200"), gamma("100"),
+                          level("300", "6+"), gamma("100")}));
     ASSERT_EQ(e->gammas()[0].final, 0);
     ASSERT_EQ(e->gammas()[1].final, 1);
     F f = levels_filter(F::kEnergyMin | F::kEnergyMax);
@@ -265,9 +265,9 @@ namespace {
 
 std::unique_ptr<Ensdf> banded() {
     return parse(lines({id("48CA(18O,4NG)"), band('A', "Ground-state band"), band('b', "Side band, a=1"),
-                        band('B', "Side band, a=0"), level("0", "0+", 'A'), level("500", "2+", 'A'),
-                        gamma("500"), level("700", "3-", 'b'), gamma("200"), level("900", "5-", 'B'),
-                        gamma("200"), level("1000", "1+"), gamma("1000")}));
+                        band('B', "Side band, a=0"), level("0", "0+", 'A'), level("500", "2+", 'A'), gamma("500"),
+                        level("700", "3-", 'b'), gamma("200"), level("900", "5-", 'B'), gamma("200"),
+                        level("1000", "1+"), gamma("1000")}));
 }
 
 }  // namespace
@@ -283,8 +283,13 @@ TEST(SelectBands, LookupByFlagAndByName) {
     const struct {
         std::string name;
         int band;
-    } names[] = {{"Ground", 1}, {"Side band", 2}, {"Side band, a=0", 3}, {"side band", -1},
-                 {"Side band, a=0 and more", -1}, {"", -1}, {"48CA(18O,4NG)", -1},
+    } names[] = {{"Ground", 1},
+                 {"Side band", 2},
+                 {"Side band, a=0", 3},
+                 {"side band", -1},
+                 {"Side band, a=0 and more", -1},
+                 {"", -1},
+                 {"48CA(18O,4NG)", -1},
                  {"Ground-state band " + std::string(80, 'x'), -1}};
     for (const auto& c : names) EXPECT_EQ(band_by_name(*e, c.name), c.band) << c.name;
 
@@ -300,8 +305,8 @@ TEST(SelectBands, LookupByFlagAndByName) {
 TEST(SelectBands, BandWithTwoFlagCharacters) {
     // "BAND(^G)" puts levels flagged ^ or G in the band; the selection
     // follows the reader's band assignment.
-    auto e = parse(lines({id(), band('A', "Ground-state band"), card({{1, " 60NI"}, {7, "C"}, {8, "L"},
-                                                                       {10, "BAND(^G)$Octupole band"}}),
+    auto e = parse(lines({id(), band('A', "Ground-state band"),
+                          card({{1, " 60NI"}, {7, "C"}, {8, "L"}, {10, "BAND(^G)$Octupole band"}}),
                           level("0", "0+", 'A'), level("100", "3-", 'G'), level("200", "5-", '^')}));
     ASSERT_EQ(e->levels()[1].band, 2);
     F f;
@@ -322,8 +327,10 @@ TEST(SelectBands, SelectionByText) {
         FilterKind kind;
         std::string selbands;
     } cases[] = {
-        {"yrast", FilterKind::Yrast, ""},           {"YRAST line", FilterKind::Yrast, ""},
-        {"yra", FilterKind::SelectBands, " "},      {"Side band, a=0", FilterKind::SelectBands, "B"},
+        {"yrast", FilterKind::Yrast, ""},
+        {"YRAST line", FilterKind::Yrast, ""},
+        {"yra", FilterKind::SelectBands, " "},
+        {"Side band, a=0", FilterKind::SelectBands, "B"},
         {"no such band", FilterKind::SelectBands, " "},
     };
     for (const auto& c : cases) {
@@ -343,11 +350,9 @@ TEST(SelectBands, FixedChoices) {
         std::vector<int> marks;
         std::string title;
     } cases[] = {
-        {0, {1, 1, 1, 1, 1}, " 60NI:48CA(18O,4NG)"},
-        {2, {1, 1, 0, 0, 0}, " 60NI:Ground-state band"},
-        {3, {0, 2, 1, 0, 0}, " 60NI:Side band, a=1"},
-        {4, {0, 0, 2, 1, 0}, " 60NI:Side band, a=0"},
-        {5, {0, 0, 0, 0, 0}, " 60NI:48CA(18O,4NG)"},   // no band comment 4
+        {0, {1, 1, 1, 1, 1}, " 60NI:48CA(18O,4NG)"},  {2, {1, 1, 0, 0, 0}, " 60NI:Ground-state band"},
+        {3, {0, 2, 1, 0, 0}, " 60NI:Side band, a=1"}, {4, {0, 0, 2, 1, 0}, " 60NI:Side band, a=0"},
+        {5, {0, 0, 0, 0, 0}, " 60NI:48CA(18O,4NG)"},  // no band comment 4
         {-3, {0, 0, 0, 0, 0}, " 60NI:48CA(18O,4NG)"},
     };
     for (const auto& c : cases) {
@@ -374,8 +379,7 @@ TEST(SelectBands, Titles) {
         {levels, " 60NI:Select Levels"},
         {yrast(0), " 60NI:Yrast for all spin"},
         {yrast(F::kNegativeParity | F::kNoParity), " 60NI:Yrast(+) for all spin"},
-        {yrast(F::kPositiveParity | F::kNoParity | F::kOddSpin | F::kNoSpin),
-         " 60NI:Yrast(-) even spin or 1/2,5/2..."},
+        {yrast(F::kPositiveParity | F::kNoParity | F::kOddSpin | F::kNoSpin), " 60NI:Yrast(-) even spin or 1/2,5/2..."},
         {yrast(F::kEvenSpin | F::kNoSpin), " 60NI:Yrast odd spin or 3/2,7/2..."},
         {yrast(F::kEvenSpin), " 60NI:Yrast for all spin"},
         {band_filter("bA"), " 60NI:Side band, a=1"},
@@ -388,8 +392,8 @@ TEST(SelectBands, Titles) {
 
 TEST(SelectBands, DialogListsPreselectsAndChooses) {
     const auto c = long_band('C', 'c');
-    auto e = parse(lines({id(), band('A', "Ground-state band"), c[0], c[1], level("0", "0+", 'A'),
-                          level("100", "1-", 'C')}));
+    auto e = parse(
+        lines({id(), band('A', "Ground-state band"), c[0], c[1], level("0", "0+", 'A'), level("100", "1-", 'C')}));
     F current = band_filter("C");
     current.bits = 0x55;
     const auto items = band_dialog_items(*e, current);
@@ -420,15 +424,14 @@ TEST(SelectLevelsDialog, TicksAndFieldsMakeTheFilter) {
         FilterKind kind;
     } cases[] = {
         {"nothing ticked", [](LevelDialogInput&) {}, F::kSpinClasses | F::kParities, FilterKind::SelectLevels},
-        {"only odd parity", [](LevelDialogInput& i) { i.odd_parity = true; },
-         F::kNegativeParity | F::kSpinClasses, FilterKind::SelectLevels},
+        {"only odd parity", [](LevelDialogInput& i) { i.odd_parity = true; }, F::kNegativeParity | F::kSpinClasses,
+         FilterKind::SelectLevels},
         {"only even spin", [](LevelDialogInput& i) { i.even_spin = true; }, F::kEvenSpin | F::kParities,
          FilterKind::SelectLevels},
         {"yrast", [](LevelDialogInput& i) { i.yrast = i.no_spin = i.no_parity = true; },
          F::kYrast | F::kNoSpin | F::kNoParity, FilterKind::Yrast},
         {"exclusions", [](LevelDialogInput& i) { i.exclude_relative_spin = i.exclude_offset_energy = true; },
-         F::kExcludeRelativeSpin | F::kExcludeOffsetEnergy | F::kSpinClasses | F::kParities,
-         FilterKind::SelectLevels},
+         F::kExcludeRelativeSpin | F::kExcludeOffsetEnergy | F::kSpinClasses | F::kParities, FilterKind::SelectLevels},
     };
     for (const auto& c : cases) {
         LevelDialogInput in;
@@ -513,8 +516,8 @@ TEST(SelectRealData, YrastLineOf156Dy) {
         const char* E;
         int mark;
     } cases[] = {
-        {"0", 1},      {"137.8", 1},  {"404.1", 1},   {"673.2", 0},   {"828.6", 0},   {"1022.4", 1},
-        {"2636.3", 1}, {"2709.4", 2}, {"3066.0", 2},  {"3498.7", 1},  {"14021.9", 2}, {"30241", 1},
+        {"0", 1},      {"137.8", 1},  {"404.1", 1},  {"673.2", 0},  {"828.6", 0},   {"1022.4", 1},
+        {"2636.3", 1}, {"2709.4", 2}, {"3066.0", 2}, {"3498.7", 1}, {"14021.9", 2}, {"30241", 1},
     };
     for (const auto& c : cases) {
         const int i = level_at(*e, c.E);
@@ -567,7 +570,8 @@ TEST(SelectRealData, ResonanceDataSetWithAThousandUnplacedGammasSaysSoOnce) {
     if (!f) GTEST_SKIP() << "ensdf.053 is not in ../shared/data";
     auto e = real_dataset(*f, " 53MN 52CR(P,G) E=RES");
     ASSERT_TRUE(e);
-    const auto unplaced = std::count_if(e->gammas().begin(), e->gammas().end(), [](const Gamma& g) { return g.final < 0; });
+    const auto unplaced =
+        std::count_if(e->gammas().begin(), e->gammas().end(), [](const Gamma& g) { return g.final < 0; });
     ASSERT_GT(unplaced, 1000);
     for (const int choice : {1, 0}) {
         CollectingSink sink;

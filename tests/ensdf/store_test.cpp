@@ -16,7 +16,7 @@ TEST(StoreLayout, RangeDirectories) {
     const struct {
         int A, low, high;
     } cases[] = {
-        {1, 1, 20},      {20, 1, 20},     {21, 21, 40},    {60, 41, 60},   {61, 61, 80},
+        {1, 1, 20},      {20, 1, 20},     {21, 21, 40},    {60, 41, 60},    {61, 61, 80},
         {220, 201, 220}, {221, 221, 240}, {240, 221, 240}, {241, 241, 272}, {250, 241, 272},
         {272, 241, 272}, {294, 241, 272}, {0, 0, 0},       {-5, 0, 0},
     };
@@ -297,8 +297,8 @@ TEST(Catalog, ChoosingANuclide) {
             c = choose_nuclide(A, Z, 0, server, store, sink);
             EXPECT_EQ(c.action, NuclideChoice::Action::None) << A << " " << Z;
             ASSERT_EQ(sink.items.size(), 1u) << A << " " << Z;
-            EXPECT_EQ(sink.items[0].text, "There is no nuclide with A=" + std::to_string(A) + " and Z=" +
-                                              std::to_string(Z) + ".");
+            EXPECT_EQ(sink.items[0].text,
+                      "There is no nuclide with A=" + std::to_string(A) + " and Z=" + std::to_string(Z) + ".");
         }
     }
 }

@@ -120,13 +120,8 @@ TEST(ValueFormat, WithoutUncertaintyThePrecisionCountsSignificantDigits) {
         const char* value;
     };
     const std::vector<Case> cases = {
-        {1234.5, 5, "1234.5"},
-        {1234.567, 7, "1234.567"},
-        {317.37, 5, "317.37"},
-        {50, 1, "50"},
-        {0.4, 2, "0.40"},
-        {0.0, 6, "0"},
-        {1.5e-7, 2, "1.5E-07"},
+        {1234.5, 5, "1234.5"}, {1234.567, 7, "1234.567"}, {317.37, 5, "317.37"}, {50, 1, "50"}, {0.4, 2, "0.40"},
+        {0.0, 6, "0"},         {1.5e-7, 2, "1.5E-07"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
@@ -155,10 +150,9 @@ TEST(ValueFieldNumber, SignsParenthesesAndPointsStartNumbers) {
         double value;
     };
     const std::vector<Case> cases = {
-        {"1234.5", 1234.5}, {"-1234", -1234},  {"(0.27)", 0.27}, {".06", 0.06},
-        {"+5", 5},          {"-0.23", -0.23},  {"(-0.5)", -0.5}, {"1.2E-5", 1.2e-5},
-        {"WEAK", 0},        {"", 0},           {"-", 0},         {"(", 0},
-        {"LE 0.3", 0},      {"8.5 GT", 8.5},
+        {"1234.5", 1234.5}, {"-1234", -1234}, {"(0.27)", 0.27},   {".06", 0.06},   {"+5", 5},
+        {"-0.23", -0.23},   {"(-0.5)", -0.5}, {"1.2E-5", 1.2e-5}, {"WEAK", 0},     {"", 0},
+        {"-", 0},           {"(", 0},         {"LE 0.3", 0},      {"8.5 GT", 8.5},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.field);
@@ -260,8 +254,8 @@ TEST(HalfLifeSeconds, UnitsWidthsAndStable) {
         {"stable", 1.0e30},
         {"?", 0},
         {"", 0},
-        {"5.27", 0},      // a number without a unit
-        {"0 EV", 0},      // no width to convert
+        {"5.27", 0},  // a number without a unit
+        {"0 EV", 0},  // no width to convert
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.T);
@@ -355,8 +349,8 @@ TEST(ValueMarkup, ExponentMarkup) {
         {"5E3", "5|*10{+3}"},
         {"1.E00", "1.|*10{+0}"},
         {"1.2e-3", "1.2|*10{+-3}"},
-        {"1.5EV", "1.5EV"},   // no exponent digits
-        {"E5", "E5"},         // nothing before the E
+        {"1.5EV", "1.5EV"},  // no exponent digits
+        {"E5", "E5"},        // nothing before the E
         {"1.5E+", "1.5E+"},
         {"", ""},
     };
@@ -450,8 +444,8 @@ TEST(HalfLifeLabel, PlainLabels) {
         {"1.5 MEV", "", "1.5 MeV", "", false},
         {"STABLE", "", "STABLE", "", false},
         {"5", "", "5", "", false},
-        {"1.23456789 MS", "AP", "~1.23456789", "", false},   // cut to 11 characters
-        {"1 S", "123456789", "1 s", "123456", false},        // uncertainty cut to 6
+        {"1.23456789 MS", "AP", "~1.23456789", "", false},  // cut to 11 characters
+        {"1 S", "123456789", "1 s", "123456", false},       // uncertainty cut to 6
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.T) + " / " + c.DT);

@@ -28,10 +28,9 @@ TEST(CanvasCharmap, SymbolCharactersAreUnicode) {
         const char* utf8;
     };
     const std::vector<Case> cases = {
-        {'a', "α"}, {'b', "β"}, {'g', "γ"}, {'d', "δ"}, {'p', "π"}, {'m', "μ"}, {'t', "τ"},
-        {'D', "Δ"}, {'G', "Γ"}, {'W', "Ω"}, {'S', "Σ"}, {'-', "−"}, {'1', "1"}, {' ', " "},
-        {180, "×"}, {163, "≤"}, {179, "≥"}, {177, "±"}, {187, "≈"}, {185, "≠"}, {172, "←"},
-        {174, "→"}, {176, "°"}, {211, "©"},
+        {'a', "α"}, {'b', "β"}, {'g', "γ"}, {'d', "δ"}, {'p', "π"}, {'m', "μ"}, {'t', "τ"}, {'D', "Δ"},
+        {'G', "Γ"}, {'W', "Ω"}, {'S', "Σ"}, {'-', "−"}, {'1', "1"}, {' ', " "}, {180, "×"}, {163, "≤"},
+        {179, "≥"}, {177, "±"}, {187, "≈"}, {185, "≠"}, {172, "←"}, {174, "→"}, {176, "°"}, {211, "©"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.code));
@@ -78,8 +77,8 @@ TEST(RecordingCanvas, MeasuresCodePointsAtAFixedFractionOfTheHeight) {
     RecordingCanvas c;  // half the height per character
     EXPECT_DOUBLE_EQ(c.text_width("1234.5 keV", font("Times New Roman", 20)), 100.0);
     EXPECT_DOUBLE_EQ(c.text_width("μs", font("Times New Roman", 20)), 20.0);  // two code points
-    EXPECT_DOUBLE_EQ(c.text_width("ab", font("SYMBOL", 20)), 20.0);          // one byte, one character
-    EXPECT_DOUBLE_EQ(c.text_width("\x80", font("SYMBOL", 20)), 0.0);         // nothing to draw
+    EXPECT_DOUBLE_EQ(c.text_width("ab", font("SYMBOL", 20)), 20.0);           // one byte, one character
+    EXPECT_DOUBLE_EQ(c.text_width("\x80", font("SYMBOL", 20)), 0.0);          // nothing to draw
     Font narrow = font("Times New Roman", 16);
     narrow.width = 7;
     EXPECT_DOUBLE_EQ(c.text_width("abc", narrow), 21.0);

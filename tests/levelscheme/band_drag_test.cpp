@@ -203,8 +203,8 @@ TEST(HandMode, ScrollStepsRoundHalvesAwayFromZero) {
     struct Case {
         int press, release, steps;
     };
-    for (const Case c : {Case{100, 86, 1}, Case{100, 85, 2}, Case{86, 100, -1}, Case{85, 100, -2},
-                         Case{100, 100, 0}, Case{100, 96, 0}})
+    for (const Case c : {Case{100, 86, 1}, Case{100, 85, 2}, Case{86, 100, -1}, Case{85, 100, -2}, Case{100, 100, 0},
+                         Case{100, 96, 0}})
         EXPECT_EQ(hand_scroll_steps(c.press, c.release, 10), c.steps) << c.press << " " << c.release;
     EXPECT_EQ(hand_scroll_steps(10, 0, 0), 0);
 }

@@ -33,7 +33,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    kestrova::test::CommandRun gate(const std::string& args) { return kestrova::test::run_cli("gate " + file_ + " " + args); }
+    kestrova::test::CommandRun gate(const std::string& args) {
+        return kestrova::test::run_cli("gate " + file_ + " " + args);
+    }
     nlohmann::json json(const std::string& args) {
         const auto r = gate(args + " --json");
         EXPECT_EQ(r.status, 0) << r.out;

@@ -75,11 +75,27 @@ TEST(HalfLife, TextsToSeconds) {
         double seconds;
     };
     const std::vector<Case> cases = {
-        {"STABLE", 1e30},  {"", 0},          {"?", 0},           {"10 NS", 10e-9},    {"2.5 MS", 2.5e-3},
-        {"3 M", 180},      {"1.5 H", 5400},  {"2 D", 172800},    {"1 Y", 3.1536e7},   {"0.7 PS", 0.7e-12},
-        {"4 FS", 4e-15},   {"5 AS", 5e-18},  {"3 US", 3e-6},     {"12 S", 12},        {"2 EV", 4.562e-16 / 2},
-        {"4 KEV", 4.562e-19 / 4},            {"0.5 MEV", 4.562e-22 / 0.5},           {"7", 0},
-        {"<1 PS", 1e-12},  {"1.2E+3 Y", 1.2e3 * 3.1536e7},   {"0 EV", 1e30},
+        {"STABLE", 1e30},
+        {"", 0},
+        {"?", 0},
+        {"10 NS", 10e-9},
+        {"2.5 MS", 2.5e-3},
+        {"3 M", 180},
+        {"1.5 H", 5400},
+        {"2 D", 172800},
+        {"1 Y", 3.1536e7},
+        {"0.7 PS", 0.7e-12},
+        {"4 FS", 4e-15},
+        {"5 AS", 5e-18},
+        {"3 US", 3e-6},
+        {"12 S", 12},
+        {"2 EV", 4.562e-16 / 2},
+        {"4 KEV", 4.562e-19 / 4},
+        {"0.5 MEV", 4.562e-22 / 0.5},
+        {"7", 0},
+        {"<1 PS", 1e-12},
+        {"1.2E+3 Y", 1.2e3 * 3.1536e7},
+        {"0 EV", 1e30},
     };
     for (const Case& c : cases) EXPECT_NEAR(half_life_seconds(c.T), c.seconds, std::fabs(c.seconds) * 1e-9) << c.T;
 }
@@ -90,9 +106,8 @@ TEST(CoincidenceDescription, WindowForms) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {100e-9, "Coin(100g)"},   {1e-9, "Coin(100g)"},        {0, "Coin(100g)"},
-        {5e-6, "Coin(100g,5us)"}, {2.5e-3, "Coin(100g,2.5ms)"}, {1, "Coin(100g,1s)"},
-        {2000, "Coin(100g,long)"},
+        {100e-9, "Coin(100g)"},       {1e-9, "Coin(100g)"}, {0, "Coin(100g)"},         {5e-6, "Coin(100g,5us)"},
+        {2.5e-3, "Coin(100g,2.5ms)"}, {1, "Coin(100g,1s)"}, {2000, "Coin(100g,long)"},
     };
     for (const Case& c : cases) EXPECT_EQ(coincidence_description("Coin", "100g", c.delT), c.expected) << c.delT;
     const std::string many(200, 'x');
@@ -363,7 +378,8 @@ struct Expected {
     static std::set<int> of(const ensdf::Ensdf& e, int g, double w) {
         const int n = e.nLevel();
         std::vector<double> T(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) T[static_cast<std::size_t>(i)] = half_life_seconds(e.levels()[static_cast<std::size_t>(i)].T);
+        for (int i = 0; i < n; ++i)
+            T[static_cast<std::size_t>(i)] = half_life_seconds(e.levels()[static_cast<std::size_t>(i)].T);
         const auto& G = e.gammas();
         std::set<int> shown;
         std::vector<char> up(static_cast<std::size_t>(n), 0), down(static_cast<std::size_t>(n), 0);

@@ -282,15 +282,11 @@ TEST(LevelSchemeLayout, BandOrderJoinsStronglyConnectedBands) {
         {"two bands never move", {{0, 0}, {9, 0}}, {0, 1}},
         {"no connection keeps the order", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {0, 1, 2}},
         {"first and third connected", {{0, 0, 5}, {0, 0, 0}, {0, 0, 0}}, {0, 2, 1}},
-        {"a chain grows at the stronger end",
-         {{0, 1, 0, 0}, {0, 0, 8, 0}, {0, 0, 0, 3}, {0, 0, 0, 0}},
-         {0, 1, 2, 3}},
+        {"a chain grows at the stronger end", {{0, 1, 0, 0}, {0, 0, 8, 0}, {0, 0, 0, 3}, {0, 0, 0, 0}}, {0, 1, 2, 3}},
         {"the left end takes a stronger partner in front",
          {{0, 0, 0, 0}, {0, 0, 9, 6}, {1, 0, 0, 0}, {0, 0, 0, 0}},
          {3, 1, 2, 0}},
-        {"a second chain after the first",
-         {{0, 4, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 2}, {0, 0, 0, 0}},
-         {0, 1, 2, 3}},
+        {"a second chain after the first", {{0, 4, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 2}, {0, 0, 0, 0}}, {0, 1, 2, 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -78,7 +78,8 @@ TEST(LevelSchemeView, SavingAndResettingTheColumns) {
         const char* dsid;
         const shell::Key* written;
     };
-    for (const Case c : {Case{"ADOPTED LEVELS, GAMMAS", &key::LevelColumns}, Case{"60CO B- DECAY", &key::DecayColumns}}) {
+    for (const Case c :
+         {Case{"ADOPTED LEVELS, GAMMAS", &key::LevelColumns}, Case{"60CO B- DECAY", &key::DecayColumns}}) {
         SCOPED_TRACE(c.dsid);
         TempDir dir;
         shell::Settings settings(dir.str());
@@ -94,9 +95,9 @@ TEST(LevelSchemeView, SavingAndResettingTheColumns) {
         s.reset_columns();
         EXPECT_EQ(settings.get(key::LevelColumns), "29,110,662,759");
         EXPECT_EQ(settings.get(key::DecayColumns), "189,262,661,786");
-        EXPECT_EQ(s.layout().col, columns_for(s.layout().decay_mode, stored_columns_for(s.layout().decay_mode,
-                                                                                         kDefaultLevelColumns,
-                                                                                         kDefaultDecayColumns)));
+        EXPECT_EQ(s.layout().col,
+                  columns_for(s.layout().decay_mode,
+                              stored_columns_for(s.layout().decay_mode, kDefaultLevelColumns, kDefaultDecayColumns)));
     }
 }
 
@@ -112,8 +113,8 @@ TEST(LevelSchemeView, FontSizeCommandsTakeOneToTwentyEight) {
         const shell::Key* key;
     };
     const std::vector<Case> cases = {
-        {FontKind::Level, 20, true, &key::LevelFontSize}, {FontKind::Gamma, 1, true, &key::GammaFontSize},
-        {FontKind::Decay, 28, true, &key::DecayFontSize}, {FontKind::Level, 0, false, &key::LevelFontSize},
+        {FontKind::Level, 20, true, &key::LevelFontSize},  {FontKind::Gamma, 1, true, &key::GammaFontSize},
+        {FontKind::Decay, 28, true, &key::DecayFontSize},  {FontKind::Level, 0, false, &key::LevelFontSize},
         {FontKind::Gamma, 29, false, &key::GammaFontSize},
     };
     for (const Case& c : cases) {
@@ -255,7 +256,8 @@ TEST(LevelSchemeView, LayerComesBackAfterASelectionWithoutGammas) {
         std::function<void(LevelScheme&)> choose;
         int layer;
     };
-    const Case cases[] = {{[](LevelScheme&) {}, 1}, {[](LevelScheme& s) { s.hide_gammas(); }, 0},
+    const Case cases[] = {{[](LevelScheme&) {}, 1},
+                          {[](LevelScheme& s) { s.hide_gammas(); }, 0},
                           {[](LevelScheme& s) { s.show_all_gammas(); }, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layer);

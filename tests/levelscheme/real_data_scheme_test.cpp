@@ -126,9 +126,10 @@ void check_decay_columns(const Scheme& r, int columns) {
         const double y = L.y0 - L.placed_of(i) - L.scroll_y;
         if (y < 0 || y > 700) continue;
         const ensdf::Decay& d = e.decays()[static_cast<std::size_t>(lv[static_cast<std::size_t>(i)].first_decay)];
-        const std::string* values[5] = {&d.E, &d.IB, L.decay_mode == AlphaDecay   ? &d.HF
-                                                     : L.decay_mode == BetaDecay ? &d.LOGFT
-                                                                                 : &d.IE,
+        const std::string* values[5] = {&d.E, &d.IB,
+                                        L.decay_mode == AlphaDecay  ? &d.HF
+                                        : L.decay_mode == BetaDecay ? &d.LOGFT
+                                                                    : &d.IE,
                                         &d.LOGFT, &d.TI};
         for (int k = 0; k < columns; ++k) {
             if (values[k]->empty()) continue;
@@ -266,7 +267,8 @@ TEST(LevelSchemeRealData, FontChangeKeepsTheBandOrder) {
     struct Case {
         const char *file, *dsid, *nucid;
     };
-    for (const Case c : {Case{"ensdf.150", "ADOPTED LEVELS, GAMMAS", "150CE"}, Case{"ensdf.156", "(HI,XNG)", "156DY"}}) {
+    for (const Case c :
+         {Case{"ensdf.150", "ADOPTED LEVELS, GAMMAS", "150CE"}, Case{"ensdf.156", "(HI,XNG)", "156DY"}}) {
         SCOPED_TRACE(c.nucid);
         auto probe = load_dataset(c.file, c.dsid, c.nucid);
         if (!probe) GTEST_SKIP() << "shared data absent";

@@ -61,8 +61,7 @@ protected:
         d.level("2505.7", "4+", "3.3 PS", 'A').gamma("1173.2").gamma("347.1").gamma("999");
         d.record({{8, "B"}, {10, "317.9"}, {22, "99.88"}, {42, "7.512"}});
         file_ = (dir_ / "co60.ens").string();
-        std::ofstream(file_, std::ios::binary) << d.text() << "\n"
-                                               << DataSet("ADOPTED LEVELS").text();
+        std::ofstream(file_, std::ios::binary) << d.text() << "\n" << DataSet("ADOPTED LEVELS").text();
     }
     void TearDown() override { fs::remove_all(dir_); }
 
@@ -70,8 +69,7 @@ protected:
     CliRun run(const std::string& args, const std::string& shell = "") {
         CliRun r;
         const fs::path err = dir_ / "stderr.txt";
-        const std::string cmd =
-            shell + std::string(KESTROVA_CLI) + " scheme " + args + " >/dev/null 2>" + err.string();
+        const std::string cmd = shell + std::string(KESTROVA_CLI) + " scheme " + args + " >/dev/null 2>" + err.string();
         const int st = std::system(cmd.c_str());
         r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
         r.err = slurp(err);

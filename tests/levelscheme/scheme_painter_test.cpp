@@ -322,7 +322,8 @@ TEST(LevelSchemeDrawing, ElectronCaptureDataAndLegendInFiveColumns) {
 
 TEST(LevelSchemeDrawing, ParentBoxOfABetaDecay) {
     DataSet d("60CO B- DECAY (1925.28 D)", " 60NI");
-    d.record({{1, " 60CO"}, {8, "P"}, {10, "0.0"}, {22, "5+"}, {40, "1925.28 D"}, {50, "14"}, {65, "2822.8"}, {75, "21"}});
+    d.record(
+        {{1, " 60CO"}, {8, "P"}, {10, "0.0"}, {22, "5+"}, {40, "1925.28 D"}, {50, "14"}, {65, "2822.8"}, {75, "21"}});
     d.record({{8, "N"}, {10, "1.0"}, {32, "1.0"}});
     d.level("0", "0+").level("1332.5", "2+").gamma("1332.5");
     d.record({{8, "B"}, {10, "1492"}, {22, "0.12"}, {42, "14.70"}});

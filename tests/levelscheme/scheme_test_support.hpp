@@ -38,8 +38,7 @@ public:
         return *this;
     }
     DataSet& band(char flag, const std::string& title) {
-        cards_.push_back(
-            card({{1, nucid_}, {7, "C"}, {8, "L"}, {10, "BAND(" + std::string(1, flag) + ")$" + title}}));
+        cards_.push_back(card({{1, nucid_}, {7, "C"}, {8, "L"}, {10, "BAND(" + std::string(1, flag) + ")$" + title}}));
         return *this;
     }
     // Any record, columns given.

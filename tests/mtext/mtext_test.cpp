@@ -105,8 +105,12 @@ TEST(MarkupParse, MarkerKeysAreBlankPaddedHexadecimal) {
     const std::vector<Case> cases = {
         {"\x04  5a", 0x005, 'a', 0, true, 1},
         {"\x04 1f\x86", 0x01f, 0x86, 0, true, 1},
-        {"\x03" "40c12", 0x40c, '1', '2', false, 1},  // two digits make one marker
-        {"\x03" "40c1a", 0x40c, '1', 0, false, 2},    // a digit and a letter: the letter is text
+        {"\x03"
+         "40c12",
+         0x40c, '1', '2', false, 1},  // two digits make one marker
+        {"\x03"
+         "40c1a",
+         0x40c, '1', 0, false, 2},  // a digit and a letter: the letter is text
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text + 1);
@@ -195,10 +199,9 @@ TEST(MTextDraw, BarCharactersShowTheirSymbols) {
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"|!", "©"}, {"|'", "°"}, {"|(", "←"}, {"|)", "→"}, {"|*", "×"}, {"|+", "±"},
-        {"|-", "±"}, {"|<", "≤"}, {"|=", "≠"}, {"|>", "≥"}, {"|?", "≈"}, {"|a", "α"},
-        {"|b", "β"}, {"|g", "γ"}, {"|D", "Δ"}, {"|m", "μ"}, {"|p", "π"}, {"|t", "τ"},
-        {"|e", "ε"}, {"|n", "ν"}, {"|W", "Ω"}, {"||", "|"}, {"|{", "{"},
+        {"|!", "©"}, {"|'", "°"}, {"|(", "←"}, {"|)", "→"}, {"|*", "×"}, {"|+", "±"}, {"|-", "±"}, {"|<", "≤"},
+        {"|=", "≠"}, {"|>", "≥"}, {"|?", "≈"}, {"|a", "α"}, {"|b", "β"}, {"|g", "γ"}, {"|D", "Δ"}, {"|m", "μ"},
+        {"|p", "π"}, {"|t", "τ"}, {"|e", "ε"}, {"|n", "ν"}, {"|W", "Ω"}, {"||", "|"}, {"|{", "{"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -298,7 +301,9 @@ TEST(MTextMarks, FootnoteMarkersAreColouredRaisedAndListed) {
 
 TEST(MTextMarks, BandMarkersAndRegions) {
     // A band marker: code 0x401, marker "12", not raised; key digits are not drawn.
-    MText band("  \x03" "40112");
+    MText band(
+        "  \x03"
+        "40112");
     RecordingCanvas c;
     band.layout(c, params(600));
     const auto runs = draw(band);
@@ -605,9 +610,12 @@ TEST(MTextDraw, EveryQuantityLabelDrawsWithoutMarkupLeft) {
 std::size_t stray_brace(std::string_view t) {
     int depth = 0;
     for (std::size_t i = 0; i < t.size(); ++i) {
-        if (t[i] == '|') ++i;
-        else if (t[i] == '{') ++depth, ++i;
-        else if (t[i] == '}' && depth-- == 0) return i;
+        if (t[i] == '|')
+            ++i;
+        else if (t[i] == '{')
+            ++depth, ++i;
+        else if (t[i] == '}' && depth-- == 0)
+            return i;
     }
     return std::string_view::npos;
 }

@@ -47,11 +47,7 @@ TEST(PlainUnicode, MarkupCutShortLeavesNoSign) {
     const struct {
         std::string in, out;
     } cases[] = {
-        {"cascade |", "cascade "},
-        {"J{+", "J"},
-        {"J{", "J"},
-        {"J{+|p", "Jπ"},
-        {std::string("E\x03 1"), "E"},
+        {"cascade |", "cascade "},     {"J{+", "J"}, {"J{", "J"}, {"J{+|p", "Jπ"}, {std::string("E\x03 1"), "E"},
         {std::string("E\x05 1"), "E"},
     };
     for (const auto& c : cases) {

@@ -34,10 +34,10 @@ TEST(NsrAuthors, ExchangeNamesPutTheSurnameFirst) {
     struct Case {
         const char* in;
         const char* out;
-    } cases[] = {{"A.Abzouzi", "Abzouzi, A."},    {" M.S.Antony ", "Antony, M.S."},
-                 {"J.-C.Thomas", "Thomas, J.-C."}, {"A.de Waard", "de Waard, A."},
-                 {"CMS Collaboration", "CMS Collaboration"}, {"Smith J.", "Smith J."},
-                 {"X.Y@Z#/\\", "Y Z, X."}};
+    } cases[] = {
+        {"A.Abzouzi", "Abzouzi, A."},   {" M.S.Antony ", "Antony, M.S."},           {"J.-C.Thomas", "Thomas, J.-C."},
+        {"A.de Waard", "de Waard, A."}, {"CMS Collaboration", "CMS Collaboration"}, {"Smith J.", "Smith J."},
+        {"X.Y@Z#/\\", "Y Z, X."}};
     for (const auto& c : cases) EXPECT_EQ(author_name_from_exchange(c.in), c.out) << c.in;
 }
 
@@ -61,11 +61,17 @@ TEST(NsrAuthors, PrefixFindsTheFirstNameOrTheOneBefore) {
         const char* prefix;
         const char* name;
     } cases[] = {
-        {"a", "Abzouzi, A."},     {"ANTON", "Antonov, P."}, {"antony", "Antony"},
-        {"Antony,", "Antony, M.S."}, {"Brown", "Brown, B.A."}, {"browne", "Browne, E."},
+        {"a", "Abzouzi, A."},
+        {"ANTON", "Antonov, P."},
+        {"antony", "Antony"},
+        {"Antony,", "Antony, M.S."},
+        {"Brown", "Brown, B.A."},
+        {"browne", "Browne, E."},
         {"Z", "Zhang, Y."},
         // No name has this prefix: the name just before where it would stand.
-        {"Ac", "Abzouzi, A."}, {"Az", "Antony, M.S."}, {"Bz", "Browne, E."},
+        {"Ac", "Abzouzi, A."},
+        {"Az", "Antony, M.S."},
+        {"Bz", "Browne, E."},
     };
     for (const auto& c : cases) EXPECT_EQ(name_at(d.find(c.prefix)), c.name) << c.prefix;
     EXPECT_EQ(d.find("Q"), -1);
@@ -87,7 +93,8 @@ TEST(NsrAuthors, SearchByYearsKeepsListOrder) {
 
 TEST(NsrAuthors, LongKeyListsContinueOnTheNextLine) {
     AuthorKeys many{"Prolific, P.", {}};
-    for (int i = 0; i < 60; ++i) many.keys.push_back("20" + std::to_string(10 + i % 10) + "PR" + std::to_string(10 + i));
+    for (int i = 0; i < 60; ++i)
+        many.keys.push_back("20" + std::to_string(10 + i % 10) + "PR" + std::to_string(10 + i));
     const Built b = build({many, {"Quiet, Q.", {"1999QU01"}}});
     std::istringstream lines(b.list);
     for (std::string l; std::getline(lines, l);) EXPECT_LE(l.size(), 100u);

@@ -62,9 +62,9 @@ TEST(NsrKeynumber, ParsesBothLengthsAndRefusesTheRest) {
         int year;
         const char* tail;
     } cases[] = {
-        {"1988AB01", true, 1988, "AB01"}, {"88ab01", true, 88, "AB01"},   {" 2006MUZX ", true, 2006, "MUZX"},
-        {"1998VoAA", true, 1998, "VOAA"}, {"88A101", false, 0, ""},       {"1988AB0", false, 0, ""},
-        {"19X8AB01", false, 0, ""},       {"", false, 0, ""},             {"1988AB0$", false, 0, ""},
+        {"1988AB01", true, 1988, "AB01"}, {"88ab01", true, 88, "AB01"}, {" 2006MUZX ", true, 2006, "MUZX"},
+        {"1998VoAA", true, 1998, "VOAA"}, {"88A101", false, 0, ""},     {"1988AB0", false, 0, ""},
+        {"19X8AB01", false, 0, ""},       {"", false, 0, ""},           {"1988AB0$", false, 0, ""},
     };
     for (const auto& c : cases) {
         const auto k = parse_keynumber(c.text);
@@ -81,8 +81,7 @@ TEST(NsrKeynumber, KeyTextIsReadFromTheEnd) {
     // Leading characters that do not fill six are ignored.
     EXPECT_EQ(split_keyref("x98AB12"), (std::vector<std::string>{"98AB12"}));
     // Eight-character keys are one key each when separated.
-    EXPECT_EQ(split_keyref("1988AB01 2005XY12,98AB12"),
-              (std::vector<std::string>{"98AB12", "2005XY12", "1988AB01"}));
+    EXPECT_EQ(split_keyref("1988AB01 2005XY12,98AB12"), (std::vector<std::string>{"98AB12", "2005XY12", "1988AB01"}));
     // Run together, an eight-character key is read by its last six.
     EXPECT_EQ(split_keyref("1988AB01")[0], "1988AB01");
     EXPECT_TRUE(split_keyref("  ").empty());
@@ -130,8 +129,8 @@ TEST(NsrEntry, LongEntriesAreReadWhole) {
     const RefRecord big = rec("2019AB01", "Phys.Rev.Lett. 1", authors, "The title after the authors");
     for (std::size_t pad = 0; pad < 12; ++pad) {
         // Shift the entry so that tags fall on every position of a read block.
-        const std::string bytes = std::string(pad * 331, 'x') + "\r\n" + format_entry(big) +
-                                  format_entry(rec("2019AB02", "other"));
+        const std::string bytes =
+            std::string(pad * 331, 'x') + "\r\n" + format_entry(big) + format_entry(rec("2019AB02", "other"));
         MemorySource src(bytes);
         std::vector<RefLine> lines;
         ASSERT_EQ(read_entry_at(src, pad * 331 + 2, lines), EntryRead::Ok);
@@ -169,7 +168,8 @@ TEST(NsrDictionary, FindsEveryKeyAndRefusesOthers) {
     for (char a : std::string("ABMZ"))
         for (char b : std::string("AKZ"))
             for (int n = 0; n < 40; ++n) {
-                std::string tail{a, b, static_cast<char>('0' + n / 10), static_cast<char>(n % 10 < 8 ? '0' + n % 10 : 'X' + n % 2)};
+                std::string tail{a, b, static_cast<char>('0' + n / 10),
+                                 static_cast<char>(n % 10 < 8 ? '0' + n % 10 : 'X' + n % 2)};
                 entries.emplace_back(tail, off += 17);
             }
     const std::string dic = build_key_dictionary(entries);
@@ -263,7 +263,8 @@ TEST(NsrReply, ParsedAsTheWindowShowsIt) {
         bool error;
         std::vector<std::string> texts;
     } cases[] = {
-        {"Content-Length: 60\r\nERROR=0\r\n01988AB01L//x\r\n3Phys.Rev. C37\r\n8plain\r\n-----\r\n", false,
+        {"Content-Length: 60\r\nERROR=0\r\n01988AB01L//x\r\n3Phys.Rev. C37\r\n8plain\r\n-----\r\n",
+         false,
          {"{BKeynumber: }1988AB01", "{BReference: }Phys.Rev. C37", "plain", "-----"}},
         {"ERROR=2\r\nNo such author\r\n3ignored\r\n", true, {"{BKeynumber: }No such author", kRefSeparator}},
         {"", true, {}},

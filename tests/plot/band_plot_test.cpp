@@ -199,7 +199,8 @@ TEST(BandPlotLayout, PointsTicksAndAxes) {
     const Series& s = p.series()[0];
     // (trunc((x - xmin) px + 0.5) + mx, H - trunc((y - ymin) py + 0.5 + my))
     ASSERT_TRUE(s.screen[2]);
-    EXPECT_EQ(*s.screen[2], (Point{121 + std::trunc(4 * 319.0 / 8 + 0.5), 300 - std::trunc(300 * 179.0 / 800 + 0.5 + 81)}));
+    EXPECT_EQ(*s.screen[2],
+              (Point{121 + std::trunc(4 * 319.0 / 8 + 0.5), 300 - std::trunc(300 * 179.0 / 800 + 0.5 + 81)}));
     EXPECT_EQ(*s.screen[0], (Point{121, 219}));
 
     c.clear();
@@ -208,7 +209,8 @@ TEST(BandPlotLayout, PointsTicksAndAxes) {
     const gfx::Color colour = band_colour('A');
     int crosses = 0;
     for (const auto& r : c.records())
-        if (r.kind == Kind::LineTo && r.pen.color == colour && r.from == Point{s.screen[2]->x - 2, s.screen[2]->y - 2} &&
+        if (r.kind == Kind::LineTo && r.pen.color == colour &&
+            r.from == Point{s.screen[2]->x - 2, s.screen[2]->y - 2} &&
             r.p == Point{s.screen[2]->x + 2, s.screen[2]->y + 2})
             ++crosses;
     EXPECT_EQ(crosses, 1);
@@ -249,7 +251,8 @@ TEST(BandPlotLayout, LinesDoNotBridgeMissingValues) {
     EXPECT_FALSE(s.screen[1]);
     for (const auto& r : c.records()) {
         if (r.kind != Kind::LineTo) continue;
-        const bool bridge = (r.from == *s.screen[0] && r.p == *s.screen[2]) || (r.from == *s.screen[2] && r.p == *s.screen[0]);
+        const bool bridge =
+            (r.from == *s.screen[0] && r.p == *s.screen[2]) || (r.from == *s.screen[2] && r.p == *s.screen[0]);
         EXPECT_FALSE(bridge);
     }
     // Both points lie on the same MoI2 and are drawn.

@@ -76,7 +76,8 @@ TEST_F(BandPlotCli, JsonNamesNullsAndEqualLengths) {
 TEST_F(BandPlotCli, WritesPicturesInPlace) {
     for (const char* name : {"plot.png", "plot.svg", "plot.pdf"}) {
         const fs::path out = dir_ / name;
-        const auto r = run_cli(args("--band A --band B --x 'I(I+1)' --line 10,12 --range x=0:80 --out " + out.string()));
+        const auto r =
+            run_cli(args("--band A --band B --x 'I(I+1)' --line 10,12 --range x=0:80 --out " + out.string()));
         ASSERT_EQ(r.status, 0) << r.out;
         ASSERT_TRUE(fs::exists(out)) << name;
         EXPECT_GT(fs::file_size(out), 500u) << name;

@@ -76,8 +76,8 @@ TEST(PlotQuantities, ThreeLevelBand) {
     const double X0 = 0, X1 = std::sqrt(6.0), X2 = std::sqrt(20.0);
     expect_values(y_values(YQuantity::MoI1, kThree),
                   {((X1 + X0) / 2) / (0.1 / (X1 - X0)), ((X2 + X1) / 2) / (0.2333 / (X2 - X1))}, "MoI1");
-    expect_values(y_values(YQuantity::MoI12, kThree),
-                  {(X1 + X0) / (0.1 / (X1 - X0)), (X2 + X1) / (0.2333 / (X2 - X1))}, "MoI12");
+    expect_values(y_values(YQuantity::MoI12, kThree), {(X1 + X0) / (0.1 / (X1 - X0)), (X2 + X1) / (0.2333 / (X2 - X1))},
+                  "MoI12");
     expect_values(x_values(XQuantity::Spin, 1, kThree), {1.0, 3.0}, "Spin lag 1");
     expect_values(x_values(XQuantity::SpinSquared, 1, kThree), {2.0, 12.0}, "I(I+1) lag 1");
     expect_values(x_values(XQuantity::Omega, 1, kThree), {0.05, 0.11665}, "Omega lag 1");
@@ -129,10 +129,10 @@ TEST(PlotQuantities, SpinReading) {
     };
     SpinReader r;
     // In order: the reference spin carries from level to level.
-    for (const Case& c : {Case{"", 0, 0}, Case{"(+)", 0, 0}, Case{"3/2-", 1.5, 0}, Case{"(5/2,7/2)+", 2.5, 0},
-                          Case{"12+", 12, 0}, Case{"J+2", 2, 0}, Case{"J~4", 4, 4}, Case{"J+2", 6, 4},
-                          Case{"J1 AP (28+)", 28, 28}, Case{"J1+4", 32, 28}, Case{"(J1+6)", 34, 28},
-                          Case{"J AP 13/2", 6.5, 6.5}, Case{"J+1", 7.5, 6.5}, Case{"8+", 8, 6.5}}) {
+    for (const Case& c :
+         {Case{"", 0, 0}, Case{"(+)", 0, 0}, Case{"3/2-", 1.5, 0}, Case{"(5/2,7/2)+", 2.5, 0}, Case{"12+", 12, 0},
+          Case{"J+2", 2, 0}, Case{"J~4", 4, 4}, Case{"J+2", 6, 4}, Case{"J1 AP (28+)", 28, 28}, Case{"J1+4", 32, 28},
+          Case{"(J1+6)", 34, 28}, Case{"J AP 13/2", 6.5, 6.5}, Case{"J+1", 7.5, 6.5}, Case{"8+", 8, 6.5}}) {
         EXPECT_DOUBLE_EQ(r.read(c.J), c.spin) << c.J;
         EXPECT_DOUBLE_EQ(r.reference(), c.reference_after) << c.J;
     }

@@ -46,8 +46,10 @@ std::vector<Ref> band_levels(const ensdf::Ensdf& e, char flag, double spin_base 
         const bool relative = l.J.rfind("J1", 0) == 0;
         const std::string from = relative ? (plus == std::string::npos ? "" : l.J.substr(plus + 1)) : l.J;
         for (const char c : from)
-            if (c >= '0' && c <= '9') digits += c;
-            else if (!digits.empty()) break;
+            if (c >= '0' && c <= '9')
+                digits += c;
+            else if (!digits.empty())
+                break;
         const double I = (relative ? spin_base : 0) + (digits.empty() ? 0 : std::stod(digits));
         out.push_back({E, I});
     }
@@ -181,7 +183,8 @@ TEST(PlotRealData, SharedEnergyIn159Eu) {
         if (!s.y[k]) {
             ++none;
             const auto& L = d->ensdf->levels();
-            EXPECT_EQ(L[static_cast<std::size_t>(s.levels[k])].energy, L[static_cast<std::size_t>(s.levels[k + 1])].energy);
+            EXPECT_EQ(L[static_cast<std::size_t>(s.levels[k])].energy,
+                      L[static_cast<std::size_t>(s.levels[k + 1])].energy);
         }
     }
     EXPECT_GE(none, 1);
@@ -264,8 +267,8 @@ TEST(PlotRealData, WholeDistributionEveryCombination) {
             }
         }
     }
-    std::printf("plots of %ld data sets: %ld; points without value: MoI1 %ld, MoI2 %ld, Omega %ld\n", datasets,
-                plots, no_value[0], no_value[1], no_value[2]);
+    std::printf("plots of %ld data sets: %ld; points without value: MoI1 %ld, MoI2 %ld, Omega %ld\n", datasets, plots,
+                no_value[0], no_value[1], no_value[2]);
     EXPECT_GT(datasets, 0);
 }
 

@@ -60,7 +60,9 @@ struct TempDir {
     }
 };
 
-bool have_poppler() { return run_command("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1").status == 0; }
+bool have_poppler() {
+    return run_command("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1").status == 0;
+}
 
 // The index of the data set named `dsid` in `file` (from `datasets`).
 int dataset_index(const fs::path& file, const std::string& dsid) {
@@ -106,8 +108,9 @@ Pages print_scheme(const fs::path& dir, const std::string& name, const std::stri
 // The text of page n with its blanks removed (the PDF places each
 // character on its own, so the blanks between words are not kept).
 std::string page_text(const fs::path& pdf, int n) {
-    std::string t =
-        run_command("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " " + pdf.string() + " -").out;
+    std::string t = run_command("pdftotext -layout -f " + std::to_string(n) + " -l " + std::to_string(n) + " " +
+                                pdf.string() + " -")
+                        .out;
     std::erase_if(t, [](char c) { return c == ' ' || c == '\n'; });
     return t;
 }
@@ -278,8 +281,8 @@ TEST(PrintCli, ArgonGammaTableWithPanes) {
     EXPECT_NE(two.find("-2-"), std::string::npos);
     EXPECT_NE(last.find("(continued)"), std::string::npos);
 
-    const Pages bare = print_pages(dir.path, "bare",
-                                   table + " --paper Letter --margins 1,1,1,1 --no-page-numbers --no-date --no-filename");
+    const Pages bare = print_pages(
+        dir.path, "bare", table + " --paper Letter --margins 1,1,1,1 --no-page-numbers --no-date --no-filename");
     ASSERT_GE(bare.pages, 2);
     ASSERT_EQ(static_cast<int>(bare.images.size()), bare.pages);
     for (int n = 1; n <= bare.pages; ++n) {
@@ -316,7 +319,8 @@ TEST(PrintCli, BandPlotAndReferencesOnOnePage) {
     };
     const std::string page = " --paper Letter --margins 1,1,1,1 --date 'Sat Dec 12 18:00:00 2026'";
     const Case cases[] = {
-        {"plot", "bandplot " + dy.string() + " --ds " + std::to_string(ds) + " --yrast" + page, "156DY:Yrast", "ensdf.156;"},
+        {"plot", "bandplot " + dy.string() + " --ds " + std::to_string(ds) + " --yrast" + page, "156DY:Yrast",
+         "ensdf.156;"},
         {"refs", "refs 1988AB01 2005BL33 1999ZZ99 --nsr-dir " + (dir.path / "nsr").string() + page, "NSRReferences",
          "1999ZZ99notfound"},
     };

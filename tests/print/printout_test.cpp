@@ -88,7 +88,10 @@ struct EdgeCase {
 TEST(Printout, EdgeCases) {
     const EdgeCase cases[] = {
         {"a scheme narrower than a page is centred on one column", PrintKind::LevelView,
-         [](FakeContent& v, PageParams&, Device&) { v.size = {300, 200}; }, 1,
+         [](FakeContent& v, PageParams&, Device&) {
+             v.size = {300, 200};
+         },
+         1,
          [](WindowPrintout& p, FakeContent& v) {
              EXPECT_EQ(p.columns(), 1);
              EXPECT_EQ(p.x_excess(), 400);
@@ -107,7 +110,10 @@ TEST(Printout, EdgeCases) {
              EXPECT_EQ(v.painted[0].left, 0);  // nothing asked for left of the content
          }},
         {"tiled pages overlap by 120 across and 40 down; rows count from the bottom", PrintKind::LevelView,
-         [](FakeContent& v, PageParams&, Device&) { v.size = {1500, 2000}; }, 9,
+         [](FakeContent& v, PageParams&, Device&) {
+             v.size = {1500, 2000};
+         },
+         9,
          [](WindowPrintout& p, FakeContent&) {
              EXPECT_EQ(p.page_width(), 700);
              EXPECT_EQ(p.page_height(), 880);
@@ -135,8 +141,7 @@ TEST(Printout, EdgeCases) {
              EXPECT_TRUE(has_text(one, "Produced by Kestrova"));
              EXPECT_TRUE(has_text(one, "/data/ensdf.060; 60CO B- DECAY (1925.28 D)"));
          }},
-        {"the Include options switch the file line, number and date off, never the producer line",
-         PrintKind::LevelView,
+        {"the Include options switch the file line, number and date off, never the producer line", PrintKind::LevelView,
          [](FakeContent& v, PageParams& pp, Device&) {
              v.size = {100, 100};
              pp.include_filename = pp.include_page_number = pp.include_date_time = false;
@@ -171,7 +176,10 @@ TEST(Printout, EdgeCases) {
              EXPECT_DOUBLE_EQ(clip->rect.right, 175);
          }},
         {"the date line is cut at its first line break", PrintKind::PlotView,
-         [](FakeContent& v, PageParams&, Device&) { v.size = {100, 100}; }, 1,
+         [](FakeContent& v, PageParams&, Device&) {
+             v.size = {100, 100};
+         },
+         1,
          [](WindowPrintout& p, FakeContent&) {
              p.set_date_text("Sat Dec 12 18:21:17 2026\nsecond line");
              const Printed one = print(p, 1);
@@ -236,7 +244,10 @@ TEST(Printout, EdgeCases) {
              EXPECT_FALSE(has_text(one, "ensdf.060"));  // no file line on reference pages
          }},
         {"the navigation chart is scaled to fit the page", PrintKind::SmallChart,
-         [](FakeContent& v, PageParams&, Device&) { v.size = {2000, 1000}; }, 1,
+         [](FakeContent& v, PageParams&, Device&) {
+             v.size = {2000, 1000};
+         },
+         1,
          [](WindowPrintout& p, FakeContent&) {
              RecordingCanvas page;
              p.print_page(page, 1);
@@ -389,9 +400,9 @@ TEST(PageParams, BadMarginsAreRefused) {
         bool ok;
         double value;
     };
-    const Text texts[] = {{"1.", true, 1.0},     {" 0.5 ", true, 0.5}, {"0", true, 0},     {"-0.25", false, 0},
-                          {"abc", false, 0},     {"", false, 0},       {"1in", false, 0},  {"1e400", false, 0},
-                          {"nan", false, 0},     {"2.5\r", true, 2.5}};
+    const Text texts[] = {{"1.", true, 1.0}, {" 0.5 ", true, 0.5}, {"0", true, 0},    {"-0.25", false, 0},
+                          {"abc", false, 0}, {"", false, 0},       {"1in", false, 0}, {"1e400", false, 0},
+                          {"nan", false, 0}, {"2.5\r", true, 2.5}};
     for (const auto& t : texts) {
         SCOPED_TRACE(t.text);
         const auto v = parse_margin(t.text);

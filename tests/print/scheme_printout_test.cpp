@@ -8,8 +8,8 @@
 #include "../levelscheme/scheme_test_support.hpp"
 #include "gfx/recording_canvas.hpp"
 #include "levelscheme/level_scheme.hpp"
-#include "print/printout.hpp"
 #include "levelscheme/scheme_printout.hpp"
+#include "print/printout.hpp"
 
 namespace kestrova::print {
 namespace {

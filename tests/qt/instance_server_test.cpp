@@ -18,12 +18,15 @@ using shell::qt::InstanceServer;
 // Sets XDG_RUNTIME_DIR for the time of a test.
 class RuntimeDir {
 public:
-    explicit RuntimeDir(const std::string& dir) : old_(qgetenv("XDG_RUNTIME_DIR")), had_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
+    explicit RuntimeDir(const std::string& dir)
+        : old_(qgetenv("XDG_RUNTIME_DIR")), had_(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")) {
         qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(dir));
     }
     ~RuntimeDir() {
-        if (had_) qputenv("XDG_RUNTIME_DIR", old_);
-        else qunsetenv("XDG_RUNTIME_DIR");
+        if (had_)
+            qputenv("XDG_RUNTIME_DIR", old_);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
     }
 
 private:

@@ -41,9 +41,7 @@ struct Shown {
         view.grab();  // lays out and paints
     }
     const SchemeLayout& L() const { return view.scheme().layout(); }
-    QPointF window(gfx::Point doc) const {
-        return {doc.x - L().scroll_x + L().left_margin, doc.y - L().scroll_y};
-    }
+    QPointF window(gfx::Point doc) const { return {doc.x - L().scroll_x + L().left_margin, doc.y - L().scroll_y}; }
     void send(QEvent::Type type, gfx::Point doc, Qt::MouseButton button = Qt::LeftButton,
               Qt::KeyboardModifiers mods = Qt::NoModifier) {
         const QPointF p = window(doc);

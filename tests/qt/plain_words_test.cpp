@@ -38,7 +38,8 @@ TEST(PlainWords, BandDialogAndTitleOf60NiAdoptedShowNoMarkup) {
     const auto& index = view->document().level().datasets();
     int adopted = -1;
     for (std::size_t i = 0; i < index.size(); ++i)
-        if (index[i].A == 60 && index[i].Z == 28 && index[i].dsid == "ADOPTED LEVELS, GAMMAS") adopted = static_cast<int>(i);
+        if (index[i].A == 60 && index[i].Z == 28 && index[i].dsid == "ADOPTED LEVELS, GAMMAS")
+            adopted = static_cast<int>(i);
     ASSERT_GE(adopted, 0);
     view->apply_dataset(adopted, false);
     ASSERT_NE(view->ensdf(), nullptr);

@@ -32,8 +32,8 @@ std::unique_ptr<ensdf::Ensdf> two_bands() {
     add({{1, "156DY"}, {10, "ADOPTED LEVELS, GAMMAS"}});
     add({{1, "156DY"}, {7, "C"}, {8, "L"}, {10, "BAND(A)$Ground band"}});
     add({{1, "156DY"}, {7, "C"}, {8, "L"}, {10, "BAND(B)$Gamma band"}});
-    const char* levels[][3] = {{"0", "0+", "A"}, {"100", "2+", "A"}, {"330", "4+", "A"}, {"600", "2+", "B"},
-                               {"700", "3+", "B"}};
+    const char* levels[][3] = {
+        {"0", "0+", "A"}, {"100", "2+", "A"}, {"330", "4+", "A"}, {"600", "2+", "B"}, {"700", "3+", "B"}};
     for (const auto& l : levels) add({{1, "156DY"}, {8, "L"}, {10, l[0]}, {22, l[1]}, {77, l[2]}});
     return std::make_unique<ensdf::Ensdf>(t, ' ');
 }

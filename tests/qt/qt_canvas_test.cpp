@@ -58,11 +58,11 @@ bool ink(const QImage& img, int x, int y) { return qGray(img.pixel(x, y)) < 160;
 
 TEST(QtCanvasText, InkLiesInTheBoxesTheDrawingReported) {
     const char* texts[] = {
-        "{+60}Co |b{+-} decay (5.271 y)",   // superscripts and a Greek letter
-        "1234.5 {I3}",                       // uncertainty style
-        "1.2|*10{+-5}",                      // exponent
-        "E{-|g}=661.657 keV, |a=0.0902",     // subscript
-        "J|p=3/2{+-} |? |< |>",              // symbol characters
+        "{+60}Co |b{+-} decay (5.271 y)",  // superscripts and a Greek letter
+        "1234.5 {I3}",                     // uncertainty style
+        "1.2|*10{+-5}",                    // exponent
+        "E{-|g}=661.657 keV, |a=0.0902",   // subscript
+        "J|p=3/2{+-} |? |< |>",            // symbol characters
     };
     for (const char* t : texts) {
         SCOPED_TRACE(t);
@@ -84,8 +84,10 @@ TEST(QtCanvasText, InkLiesInTheBoxesTheDrawingReported) {
         ASSERT_FALSE(drawn.empty());
         std::vector<QRect> boxes;
         for (const auto& r : drawn) {
-            const QRect box(QPoint(static_cast<int>(r.baseline.x) - 2, static_cast<int>(r.baseline.y - r.metrics.ascent) - 2),
-                            QPoint(static_cast<int>(r.baseline.x + r.width) + 2, static_cast<int>(r.baseline.y + r.metrics.descent) + 2));
+            const QRect box(
+                QPoint(static_cast<int>(r.baseline.x) - 2, static_cast<int>(r.baseline.y - r.metrics.ascent) - 2),
+                QPoint(static_cast<int>(r.baseline.x + r.width) + 2,
+                       static_cast<int>(r.baseline.y + r.metrics.descent) + 2));
             boxes.push_back(box);
             if (r.text.find_first_not_of(' ') == std::string::npos) continue;
             bool found = false;

@@ -29,8 +29,8 @@ class RecordingPresenter final : public shell::qt::MessagePresenter {
 public:
     std::vector<Diagnostic> shown;
     std::vector<shell::Question> asked;
-    std::deque<shell::Answer> answers;                           // default: Yes / Ok
-    std::deque<std::optional<shell::qt::ChosenFile>> files;       // default: cancelled
+    std::deque<shell::Answer> answers;                       // default: Yes / Ok
+    std::deque<std::optional<shell::qt::ChosenFile>> files;  // default: cancelled
     std::vector<shell::qt::FileRequest> file_requests;
     std::deque<std::optional<std::string>> texts;
 

@@ -2,12 +2,12 @@
 // misbehave on purpose: short bodies, error pages, redirects not followed,
 // servers that stop answering, replies too large.
 
-#include <atomic>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -229,8 +229,10 @@ TEST(RemoteLineClient, RepliesAreBoundedAndTimeOut) {
         }
         client.join();
         EXPECT_EQ(ok, c.ok) << c.name << ": " << error;
-        if (c.ok) EXPECT_EQ(reply, c.reply.toStdString()) << c.name;
-        else EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
+        if (c.ok)
+            EXPECT_EQ(reply, c.reply.toStdString()) << c.name;
+        else
+            EXPECT_NE(error.find(c.says), std::string::npos) << c.name << ": " << error;
         delete peer;
     }
 }

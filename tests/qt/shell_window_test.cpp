@@ -85,9 +85,7 @@ std::string copy_sample(const TempDir& dir, const std::string& name) {
     return to;
 }
 
-std::string local_db_ini() {
-    return "[ENSDF DATABASE]\nCatalogDir=" + sample_database() + "\nUseInternetDB=no\n";
-}
+std::string local_db_ini() { return "[ENSDF DATABASE]\nCatalogDir=" + sample_database() + "\nUseInternetDB=no\n"; }
 
 // ---------------------------------------------------------------------------
 
@@ -182,12 +180,22 @@ TEST(ShellWindow, OpensByNameRecentAndSecondInstanceAndKeepsTheSettingsFile) {
     }
     // Exactly the keys a run writes, besides the ones written by hand.
     const std::set<std::pair<std::string, std::string>> want{
-        {"General", "Debug"},           {"General", "MyKey"},          {"Somebody Else", "Colour"},
-        {"ENSDF DATABASE", "UseInternetDB"}, {"NSR DATABASE", "UseInternetNSR"}, {"Setup Window", "Maximized"},
-        {"Setup Window", "XYHW"},       {"Recent Files", "NumberOfFiles"}, {"Recent Files", "File1"},
-        {"Recent Files", "File2"},      {"Level View", "Maximized"},   {"Table View", "Maximized"},
+        {"General", "Debug"},
+        {"General", "MyKey"},
+        {"Somebody Else", "Colour"},
+        {"ENSDF DATABASE", "UseInternetDB"},
+        {"NSR DATABASE", "UseInternetNSR"},
+        {"Setup Window", "Maximized"},
+        {"Setup Window", "XYHW"},
+        {"Recent Files", "NumberOfFiles"},
+        {"Recent Files", "File1"},
+        {"Recent Files", "File2"},
+        {"Level View", "Maximized"},
+        {"Table View", "Maximized"},
         // The files open during the run (emptied when they close).
-        {"Open Files", "NumberOfFiles"}, {"Open Files", "File1"},      {"Open Files", "File2"},
+        {"Open Files", "NumberOfFiles"},
+        {"Open Files", "File1"},
+        {"Open Files", "File2"},
     };
     EXPECT_EQ(written, want);
 }
@@ -195,7 +203,9 @@ TEST(ShellWindow, OpensByNameRecentAndSecondInstanceAndKeepsTheSettingsFile) {
 TEST(ShellWindow, BadInputGivesItsMessageAndTheProgramGoesOn) {
     TempDir data;
     const std::string missing = data / "nowhere/none.ens";
-    write_file(data / "ensdf.001", std::string("\x7f" "ELF\x02\x01\x01\0\0\0binary\xff\xfe", 18));
+    write_file(data / "ensdf.001", std::string("\x7f"
+                                               "ELF\x02\x01\x01\0\0\0binary\xff\xfe",
+                                               18));
     write_file(data / "picture.png", "\x89PNG\r\n");
     std::filesystem::create_directories(data / "folder.ens");
 
@@ -207,9 +217,17 @@ TEST(ShellWindow, BadInputGivesItsMessageAndTheProgramGoesOn) {
     };
     const std::string unknown = "|" + std::string(text::kUnknownKind);
     const Case cases[] = {
-        {"command line, missing", [&](MainWindow& w) { w.core().set_command_line({missing, sample_file()}); w.do_command_line(); },
+        {"command line, missing",
+         [&](MainWindow& w) {
+             w.core().set_command_line({missing, sample_file()});
+             w.do_command_line();
+         },
          missing + "|Failed to open file.", 0},
-        {"command line, directory", [&](MainWindow& w) { w.core().set_command_line({data / "folder.ens"}); w.do_command_line(); },
+        {"command line, directory",
+         [&](MainWindow& w) {
+             w.core().set_command_line({data / "folder.ens"});
+             w.do_command_line();
+         },
          data / "folder.ens" + "|Failed to open file.", 0},
         {"by name, missing", [&](MainWindow& w) { w.open_by_name(missing); },
          missing + "|Could not locate the file.\nOperation canceled.", 0},
@@ -217,13 +235,17 @@ TEST(ShellWindow, BadInputGivesItsMessageAndTheProgramGoesOn) {
          data / "folder.ens" + "|Could not locate the file.\nOperation canceled.", 0},
         {"binary ENSDF", [&](MainWindow& w) { w.open_by_name(data / "ensdf.001"); },
          "No level or gamma data|This data set does not contain levels or gammas.", 1},
-        {"unknown kind", [&](MainWindow& w) { w.open_by_name(data / "picture.png"); }, data / "picture.png" + unknown, 0},
+        {"unknown kind", [&](MainWindow& w) { w.open_by_name(data / "picture.png"); }, data / "picture.png" + unknown,
+         0},
         {"dropped, unknown kind", [&](MainWindow& w) { w.drop_files({data / "picture.png"}); },
          data / "picture.png" + unknown, 0},
-        {"recent entry gone", [&](MainWindow& w) { w.core().settings().set(key::NumberOfFiles, "1");
-                                                   w.core().settings().set(key::RecentFile[0], missing);
-                                                   emit w.file_menu()->aboutToShow();
-                                                   w.recent_actions().at(0)->trigger(); },
+        {"recent entry gone",
+         [&](MainWindow& w) {
+             w.core().settings().set(key::NumberOfFiles, "1");
+             w.core().settings().set(key::RecentFile[0], missing);
+             emit w.file_menu()->aboutToShow();
+             w.recent_actions().at(0)->trigger();
+         },
          missing + "|Could not locate the file.\nOperation canceled.", 0},
     };
     Session s;
@@ -255,8 +277,10 @@ TEST(ShellWindow, SettingsFileThatCannotBeUsedGivesDefaults) {
     };
     const Case cases[] = {
         {"missing", [](const TempDir&) {}, 0},
-        {"a directory in its place", [](const TempDir& d) { std::filesystem::create_directories(d / "kestrova.ini"); }, 1},
-        {"garbled", [](const TempDir& d) { write_file(d / "kestrova.ini", std::string("\0\xff[Gen\neral\x01=\n==\n[", 18)); }, 0},
+        {"a directory in its place", [](const TempDir& d) { std::filesystem::create_directories(d / "kestrova.ini"); },
+         1},
+        {"garbled",
+         [](const TempDir& d) { write_file(d / "kestrova.ini", std::string("\0\xff[Gen\neral\x01=\n==\n[", 18)); }, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -671,7 +695,8 @@ TEST(ShellWindow, EachFileOfTheCommandLineLeavesTheRecentList) {
     settle();
     ASSERT_EQ(s.views().size(), 2u);
     std::vector<std::string> listed;
-    for (int i = 0; i < set.recent_count(); ++i) listed.push_back(set.get(key::RecentFile[static_cast<std::size_t>(i)]));
+    for (int i = 0; i < set.recent_count(); ++i)
+        listed.push_back(set.get(key::RecentFile[static_cast<std::size_t>(i)]));
     EXPECT_EQ(listed, std::vector<std::string>{c});
 }
 
@@ -686,7 +711,8 @@ TEST(ShellWindow, TheEditorWritesBackTheFilesOwnBytes) {
     ASSERT_EQ(s.views().size(), 1u);
     auto* editor = dynamic_cast<EditorView*>(s.view(0));
     ASSERT_NE(editor, nullptr);
-    EXPECT_TRUE(editor->editor()->toPlainText().startsWith(QString::fromUtf8("T1/2=1.2 \u00b5s at 90\u00b0 \u00b1 2\n")));
+    EXPECT_TRUE(
+        editor->editor()->toPlainText().startsWith(QString::fromUtf8("T1/2=1.2 \u00b5s at 90\u00b0 \u00b1 2\n")));
     const std::string copy = data / "copy.txt";
     s.presenter.files.push_back(ChosenFile{QString::fromStdString(copy), 0});
     s.window->command(cmd::FileSaveAs);
@@ -709,7 +735,6 @@ TEST(ShellWindow, ADocumentGoesWithItsLastView) {
     EXPECT_TRUE(s.window->documents().empty());
     EXPECT_EQ(s.core->settings().get(key::RecentFile[0]), a);
 }
-
 
 TEST(ShellWindow, ClosingTheMainWindowWithFramesAwaitingDeletion) {
     // A frame closed just before the main window goes is only marked for
@@ -764,7 +789,7 @@ TEST(ShellWindow, SelectNucleusTakesATypedName) {
         const char* text;
         int A, Z;  // what the window shows after it
     } cases[] = {
-        {"60", 60, -1},    // a mass number alone; nothing listed in the sample
+        {"60", 60, -1},  // a mass number alone; nothing listed in the sample
         {"ru98", 98, 44},
         {"60Xx", 98, 44},  // not a name: nothing changes
         {" 98-RU ", 98, 44},

@@ -16,7 +16,7 @@ TEST(RemoteFiles, ServerPathsOfDataFiles) {
     } cases[] = {
         {"141Ce.enx", "ensdf2/a141_160/141Ce.enx"}, {"s5H.enx", "sensdf2/s005H.enx"},
         {"250Cf.enx", "ensdf2/a241_272/250Cf.enx"}, {"p60Co.enx", "pensdf2/p041_060/p060Co.enx"},
-        {"20Ne.enx", "ensdf2/a001_020/020Ne.enx"},   {"221Ra.enx", "ensdf2/a221_240/221Ra.enx"},
+        {"20Ne.enx", "ensdf2/a001_020/020Ne.enx"},  {"221Ra.enx", "ensdf2/a221_240/221Ra.enx"},
         {"240Pu.enx", "ensdf2/a221_240/240Pu.enx"}, {"241Am.enx", "ensdf2/a241_272/241Am.enx"},
         {"catalog0.log", "catalog0.log"},           {"0Nn.enx", "0Nn.enx"},
     };
@@ -40,7 +40,8 @@ TEST(RemoteFiles, ReceivedNamesStayInTheDataFolder) {
     };
     for (const auto& c : cases) {
         const auto t = local_target(kDataFile, "/app", c.remote);
-        if (!c.target) EXPECT_FALSE(t.has_value()) << c.remote;
+        if (!c.target)
+            EXPECT_FALSE(t.has_value()) << c.remote;
         else {
             ASSERT_TRUE(t.has_value()) << c.remote;
             EXPECT_EQ(*t, c.target);

@@ -42,15 +42,15 @@ TEST(IniText, Lookup) {
         std::optional<std::string> want;
     };
     const std::vector<Case> cases = {
-        {"General", "Debug", "3"},             // the first occurrence counts
-        {"GENERAL", "debug", "3"},             // names without regard to case
-        {"General", "CWD", "/home/a b/data"},  // blanks around names and values dropped
+        {"General", "Debug", "3"},                      // the first occurrence counts
+        {"GENERAL", "debug", "3"},                      // names without regard to case
+        {"General", "CWD", "/home/a b/data"},           // blanks around names and values dropped
         {"ENSDF DATABASE", "CatalogDir", "/cd/ensdf"},  // CR of a CR LF line end dropped
         {"ensdf database", "Empty", ""},
         {"ENSDF DATABASE", "#Hidden", std::nullopt},  // a comment
         {"ENSDF DATABASE", "NoEquals", std::nullopt},
-        {"General", "Late", "yes"},   // found in the section's second occurrence
-        {"Nul", "Value", "ab"},       // a value ends at NUL
+        {"General", "Late", "yes"},  // found in the section's second occurrence
+        {"Nul", "Value", "ab"},      // a value ends at NUL
         {"General", "Missing", std::nullopt},
         {"Missing", "Debug", std::nullopt},
     };
@@ -75,8 +75,8 @@ TEST(IniText, UpdateKeepsEveryOtherByte) {
         {"replace in place, spelling and spacing kept", "[general]\n  debug = 3   \nX=1\n", "General", "Debug", "4",
          "[general]\n  debug = 4\nX=1\n"},
         {"replace on a CR LF line", "[A]\r\nk=1\r\n", "A", "K", "22", "[A]\r\nk=22\r\n"},
-        {"new key after the section's last key, before blank lines and comments",
-         "[A]\nx=1\n\n; about B\n[B]\ny=2\n", "A", "z", "3", "[A]\nx=1\nz=3\n\n; about B\n[B]\ny=2\n"},
+        {"new key after the section's last key, before blank lines and comments", "[A]\nx=1\n\n; about B\n[B]\ny=2\n",
+         "A", "z", "3", "[A]\nx=1\nz=3\n\n; about B\n[B]\ny=2\n"},
         {"new key in a section without keys", "[A]\n[B]\n", "A", "k", "v", "[A]\nk=v\n[B]\n"},
         {"new key in the first occurrence of a section", "[A]\nx=1\n[B]\n[a]\ny=2\n", "A", "k", "v",
          "[A]\nx=1\nk=v\n[B]\n[a]\ny=2\n"},
@@ -84,8 +84,7 @@ TEST(IniText, UpdateKeepsEveryOtherByte) {
         {"new key after a last line without line end", "[A]\nx=1", "A", "k", "v", "[A]\nx=1\nk=v\n"},
         {"new section at the end", "; c\n[A]\nx=1\n", "Recent Files", "File1", "/a/b.ens",
          "; c\n[A]\nx=1\n[Recent Files]\nFile1=/a/b.ens\n"},
-        {"new section after a last line without line end", "[A]\r\nx=1", "B", "k", "v",
-         "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
+        {"new section after a last line without line end", "[A]\r\nx=1", "B", "k", "v", "[A]\r\nx=1\r\n[B]\r\nk=v\r\n"},
         {"new section in an empty text", "", "General", "Debug", "1", "[General]\nDebug=1\n"},
         {"garbage kept", "\x01\x02\xff\0zz"s, "General", "Debug", "1", "\x01\x02\xff\0zz\n[General]\nDebug=1\n"s},
     };
@@ -99,9 +98,9 @@ TEST(IniText, UpdateRefusesWhatCannotStandOnOneLine) {
         std::string value;
     };
     const std::vector<Case> cases = {
-        {"", "k", "v"},          {"A]", "k", "v"},    {"A\nB", "k", "v"}, {" A", "k", "v"},
-        {"A", "", "v"},          {"A", "k=x", "v"},   {"A", ";k", "v"},  {"A", "[k", "v"},
-        {"A", "k ", "v"},        {"A", "k", "a\nb"},  {"A", "k", "a\rb"}, {"A", "k", "a\0b"s},
+        {"", "k", "v"},   {"A]", "k", "v"},   {"A\nB", "k", "v"}, {" A", "k", "v"},
+        {"A", "", "v"},   {"A", "k=x", "v"},  {"A", ";k", "v"},   {"A", "[k", "v"},
+        {"A", "k ", "v"}, {"A", "k", "a\nb"}, {"A", "k", "a\rb"}, {"A", "k", "a\0b"s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ini_update("[A]\nk=1\n", c.section, c.key, c.value), std::nullopt) << c.section << "/" << c.key;
@@ -179,7 +178,11 @@ TEST(IniFile, BadFilesReadAsDefaults) {
         bool write_ok;
     };
     const std::vector<Case> cases = {
-        {"binary garbage", "\x7f" "ELF\x02\x01\x01\0\0\0\0\xff\xfe[General\0" "Debug=7"s, true},
+        {"binary garbage",
+         "\x7f"
+         "ELF\x02\x01\x01\0\0\0\0\xff\xfe[General\0"
+         "Debug=7"s,
+         true},
         {"NUL bytes only", std::string(1000, '\0'), true},
         {"an overlong line", std::string(3u << 20, 'x') + "\n", true},
         {"a section line without its bracket", "[General\nDebug\n=7\n", true},
@@ -250,7 +253,6 @@ TEST(IniFile, WritesThroughALinkAndKeepsTheMode) {
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
 }
-
 
 // Makes a file look as if written an hour ago.
 void age(const std::string& path) {

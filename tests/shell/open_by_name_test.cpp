@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "common/paths.hpp"
 #include "shell/app_core.hpp"
 #include "shell/handover.hpp"
-#include "common/paths.hpp"
 #include "shell/templates.hpp"
 #include "shell_test_support.hpp"
 
@@ -23,7 +23,8 @@ std::string description(std::size_t index) { return std::string(kTemplates[index
 
 std::vector<std::string> descriptions(const std::vector<OpenRequest>& rs) {
     std::vector<std::string> out;
-    for (const OpenRequest& r : rs) out.push_back(std::string(last_component(r.path)) + " " + description(r.template_index));
+    for (const OpenRequest& r : rs)
+        out.push_back(std::string(last_component(r.path)) + " " + description(r.template_index));
     return out;
 }
 
@@ -38,13 +39,13 @@ TEST(Template, ChoiceByNameAndShift) {
         {"a.CHR", true, "Chart of the Nuclides *.chr"},
         {"a.enx", false, "Drawing *.enx"},
         {"a.ens", false, "Drawing *.ens"},
-        {"a.ens", true, "Table *.enx"},   // walks on to the first "Table" template
+        {"a.ens", true, "Table *.enx"},  // walks on to the first "Table" template
         {"A.ENS", true, "Table *.enx"},
         {"a.enx", true, "Table *.enx"},
         {"a.en2", false, "Table *.en2"},
         {"a.en2", true, "Table *.en2"},
         {"a.enp", false, "Plot *.enp"},
-        {"a.enp", true, "Table *.enx"},   // no table follows the plot: the first table
+        {"a.enp", true, "Table *.enx"},  // no table follows the plot: the first table
         {"a.txt", false, "Editor *.txt"},
         {"a.txt", true, "Editor *.txt"},  // Shift means nothing for .txt
         {"/d.ens/x.txt", true, "Editor *.txt"},
@@ -78,11 +79,11 @@ TEST(Template, IdentificationRecord) {
         {"  1      COMMENTS                                                05NDS    200601", true},
         {"158GD    ADOPTED LEVELS, GAMMAS", true},
         {"26104    ADOPTED LEVELS", true},  // old numeric element symbol
-        {"60CO     X", false},             // mass number not right-justified
-        {" 60CO  L 0.0", false},           // a level record
+        {"60CO     X", false},              // mass number not right-justified
+        {" 60CO  L 0.0", false},            // a level record
         {" 60CO 2  continued", false},
-        {"   CO    ADOPTED", false},        // no mass number
-        {" 60CO     ", false},              // no data-set name
+        {"   CO    ADOPTED", false},  // no mass number
+        {" 60CO     ", false},        // no data-set name
         {" 60CO    ", false},
         {"Hello, this is a text file", false},
         {"", false},
@@ -125,12 +126,12 @@ TEST(ShellOpen, ResolutionThroughTheDataFolder) {
         std::string want;  // "" when not found
     };
     const std::vector<Case> cases = {
-        {"here.ens", work / "here.ens"},                        // relative to the working directory
+        {"here.ens", work / "here.ens"},  // relative to the working directory
         {"./sub/../here.ens", work / "here.ens"},
-        {"/no/such/dir/60co.ens", app / "data/60co.ens"},       // last component in "data"
+        {"/no/such/dir/60co.ens", app / "data/60co.ens"},  // last component in "data"
         {"C:\\ENSDF\\60co.ens", app / "data/60co.ens"},
         {"60co.ens", app / "data/60co.ens"},
-        {"back\\slash.ens", work / "back\\slash.ens"},          // "\" is part of a name here
+        {"back\\slash.ens", work / "back\\slash.ens"},  // "\" is part of a name here
         {"/no/such/dir/", ""},
         {"", ""},
         {"/no/such/dir/61co.ens", ""},
@@ -209,9 +210,9 @@ TEST(ShellOpen, CommandLineNamesAreUsedWhole) {
 }
 
 TEST(ShellHandover, RoundTrip) {
-    const std::string payload = encode_handover({"x.ens", "\"/abs/a b.ens\"", "", "../up/y.enx", "/l\nf"}, "/sender/dir");
-    EXPECT_EQ(payload,
-              "KESTROVA-OPEN 1\n4\n17\n/sender/dir/x.ens\n12\n/abs/a b.ens\n16\n/sender/up/y.enx\n4\n/l\nf\n");
+    const std::string payload =
+        encode_handover({"x.ens", "\"/abs/a b.ens\"", "", "../up/y.enx", "/l\nf"}, "/sender/dir");
+    EXPECT_EQ(payload, "KESTROVA-OPEN 1\n4\n17\n/sender/dir/x.ens\n12\n/abs/a b.ens\n16\n/sender/up/y.enx\n4\n/l\nf\n");
     const Handover h = decode_handover(payload);
     EXPECT_TRUE(h.well_formed);
     EXPECT_EQ(h.names, (std::vector<std::string>{"/sender/dir/x.ens", "/abs/a b.ens", "/sender/up/y.enx", "/l\nf"}));
@@ -271,12 +272,10 @@ TEST(ShellHandover, AFloodOfRequestsOpensNoMoreThanTheCapAndSaysSoOnce) {
         std::size_t open_views, opened, messages;
     };
     const Step steps[] = {
-        {0, kMaxPendingNames, 0},
-        {kMaxHandoverViews - 4, 4, 1},  // the rest left out, and said
-        {kMaxHandoverViews, 0, 1},      // the flood goes on: said once
-        {kMaxHandoverViews + 5, 0, 1},
-        {10, kMaxPendingNames, 1},      // room again
-        {kMaxHandoverViews - 1, 1, 2},  // a new flood is said again
+        {0, kMaxPendingNames, 0},      {kMaxHandoverViews - 4, 4, 1},  // the rest left out, and said
+        {kMaxHandoverViews, 0, 1},                                     // the flood goes on: said once
+        {kMaxHandoverViews + 5, 0, 1}, {10, kMaxPendingNames, 1},      // room again
+        {kMaxHandoverViews - 1, 1, 2},                                 // a new flood is said again
     };
     for (const Step& s : steps) {
         EXPECT_EQ(core.receive_handover(payload, sink, s.open_views).size(), s.opened) << s.open_views;
@@ -363,7 +362,8 @@ TEST(ShellAppDir, Choice) {
         {"KESTROVA_HOME, created", {dir / "kh/", dir / "bin/kestrova", home}, dir / "kh"},
         {"program's directory", {std::nullopt, dir / "kestrova", home}, dir.str()},
         {"empty KESTROVA_HOME ignored", {std::string(), dir / "kestrova", home}, dir.str()},
-        {"program's directory missing: home", {std::nullopt, dir / "nowhere/kestrova", home},
+        {"program's directory missing: home",
+         {std::nullopt, dir / "nowhere/kestrova", home},
          home + "/.local/share/kestrova"},
     };
     for (const Case& c : cases) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/app_core.hpp"
 #include "common/settings.hpp"
+#include "shell/app_core.hpp"
 #include "shell_test_support.hpp"
 
 namespace kestrova::shell {
@@ -28,19 +28,21 @@ TEST(RecentFiles, MenuEntries) {
         std::string section;
         std::vector<std::string> want;
     };
-    const std::string six = "File1=/a/1.ens\nFile2=/a/2.ens\nFile3=/a/3.ens\nFile4=/a/4.ens\nFile5=/a/5.ens\n"
-                            "File6=/a/6.ens\nFile7=/a/7.ens\n";
+    const std::string six =
+        "File1=/a/1.ens\nFile2=/a/2.ens\nFile3=/a/3.ens\nFile4=/a/4.ens\nFile5=/a/5.ens\n"
+        "File6=/a/6.ens\nFile7=/a/7.ens\n";
     const std::vector<Case> cases = {
         {"no section", "", {}},
-        {"nine entries claimed: six shown", "NumberOfFiles=9\n" + six,
+        {"nine entries claimed: six shown",
+         "NumberOfFiles=9\n" + six,
          {"38:1.ens", "39:2.ens", "40:3.ens", "41:4.ens", "42:5.ens", "43:6.ens"}},
-        {"three claimed, File2 missing: File1 only", "NumberOfFiles=3\nFile1=/x/a.ens\nFile3=/x/c.ens\n",
-         {"38:a.ens"}},
+        {"three claimed, File2 missing: File1 only", "NumberOfFiles=3\nFile1=/x/a.ens\nFile3=/x/c.ens\n", {"38:a.ens"}},
         {"File2 written as missing", "NumberOfFiles=3\nFile1=/x/a.ens\nFile2=-\nFile3=/x/c.ens\n", {"38:a.ens"}},
         {"count below one", "NumberOfFiles=-2\n" + six, {}},
         {"count not a number", "NumberOfFiles=many\n" + six, {}},
         {"count limits the entries", "NumberOfFiles=2\n" + six, {"38:1.ens", "39:2.ens"}},
-        {"labels after the last / or \\", "NumberOfFiles=3\nFile1=C:\\ensdf\\b&w.ens\nFile2=plain.chr\nFile3=/d/\n",
+        {"labels after the last / or \\",
+         "NumberOfFiles=3\nFile1=C:\\ensdf\\b&w.ens\nFile2=plain.chr\nFile3=/d/\n",
          {"38:b&w.ens", "39:plain.chr", "40:"}},
     };
     for (const Case& c : cases) {
@@ -69,7 +71,8 @@ TEST(RecentFiles, ClosingPutsEachDocumentFirst) {
                "[Recent Files]\nNumberOfFiles=6\nFile1=/d/1\nFile2=/d/2\nFile3=/d/3\nFile4=/d/4\nFile5=/d/5\n"
                "File6=/d/6\n");
     RemoteList remote;
-    for (const char* doc : {"/d/4", "/d/new"}) EXPECT_EQ(check_remote_list(s, remote, doc, {}), RemoteOutcome::Recorded);
+    for (const char* doc : {"/d/4", "/d/new"})
+        EXPECT_EQ(check_remote_list(s, remote, doc, {}), RemoteOutcome::Recorded);
     std::vector<std::string> paths;
     for (const RecentEntry& e : recent_menu_entries(s)) paths.push_back(e.path);
     EXPECT_EQ(paths, (std::vector<std::string>{"/d/new", "/d/4", "/d/1", "/d/2", "/d/3", "/d/5"}));
@@ -123,13 +126,13 @@ TEST(RecentFiles, RecentCommandReadsItsEntry) {
     EXPECT_EQ(recent_file(s, 7), "NONE");
 }
 
-
 TEST(RecentFiles, FilesOpenWhenARunIsKilledComeBackAtTheNextStart) {
     TempDir dir;
     std::vector<std::string> paths;
     {
         AppCore run(dir.str());  // killed: no close ever runs
-        write_file(run.settings().file().path(), "[Recent Files]\nNumberOfFiles=3\nFile1=/d/a\nFile2=/d/b\nFile3=/d/c\n");
+        write_file(run.settings().file().path(),
+                   "[Recent Files]\nNumberOfFiles=3\nFile1=/d/a\nFile2=/d/b\nFile3=/d/c\n");
         for (const char* p : {"/d/a", "/d/c", "/d/new", "/d/shut"}) {
             run.set_current_file(p);
             run.rm_current_file();

@@ -21,9 +21,12 @@ TEST(ShellRunOptions, NamesAndOptions) {
 }
 
 TEST(ShellRunOptions, Errors) {
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {"--quit-after-ms"}, {"--quit-after-ms", "x"}, {"--quit-after-ms", "-5"}, {"--command", "1x"},
-             {"--screenshot"}, {"--frobnicate"}}) {
+    for (const auto& args : std::vector<std::vector<std::string>>{{"--quit-after-ms"},
+                                                                  {"--quit-after-ms", "x"},
+                                                                  {"--quit-after-ms", "-5"},
+                                                                  {"--command", "1x"},
+                                                                  {"--screenshot"},
+                                                                  {"--frobnicate"}}) {
         EXPECT_NE(parse_run_options(args).error, "") << testing::PrintToString(args);
     }
 }

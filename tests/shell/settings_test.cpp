@@ -6,14 +6,14 @@
 
 #include <chrono>
 #include <ctime>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "shell/app_core.hpp"
 #include "common/debug_log.hpp"
 #include "levelscheme/keys.hpp"
+#include "shell/app_core.hpp"
 #include "shell_test_support.hpp"
 
 namespace kestrova::shell {
@@ -49,14 +49,14 @@ TEST(Settings, ColourParsing) {
     const Rgb gamma{150, 0, 0};
     const std::vector<Case> cases = {
         {"10,20,30", {}, {10, 20, 30}},
-        {" 10, 20, 30", {}, {10, 20, 30}},      // blanks before a number, as %d skips them
-        {"300,-1,256", {}, {44, 255, 0}},       // modulo 256
+        {" 10, 20, 30", {}, {10, 20, 30}},              // blanks before a number, as %d skips them
+        {"300,-1,256", {}, {44, 255, 0}},               // modulo 256
         {"99999999999999999999,0,0", {}, {255, 0, 0}},  // exact modulo, however long
-        {"red", gamma, gamma},                  // no number: the fallback
+        {"red", gamma, gamma},                          // no number: the fallback
         {"", gamma, gamma},
-        {"200", gamma, {200, 0, 0}},            // the rest from the fallback
+        {"200", gamma, {200, 0, 0}},  // the rest from the fallback
         {"1,2", {7, 8, 9}, {1, 2, 9}},
-        {"1 ,2,3", {7, 8, 9}, {1, 8, 9}},       // the comma must follow the number
+        {"1 ,2,3", {7, 8, 9}, {1, 8, 9}},  // the comma must follow the number
         {"+5,6,7x", {}, {5, 6, 7}},
     };
     for (const Case& c : cases) EXPECT_EQ(parse_colour(c.text, c.fallback), c.want) << c.text;
@@ -65,9 +65,8 @@ TEST(Settings, ColourParsing) {
 TEST(Settings, DrawingColoursFromFile) {
     TempDir dir;
     const Settings s(dir.str());
-    EXPECT_EQ(level_colours(s),
-              (DrawingColours{Rgb{0, 0, 0}, Rgb{0, 0, 0}, Rgb{190, 190, 190}, Rgb{0, 0, 255}, Rgb{255, 0, 0},
-                              Rgb{0, 150, 0}}));
+    EXPECT_EQ(level_colours(s), (DrawingColours{Rgb{0, 0, 0}, Rgb{0, 0, 0}, Rgb{190, 190, 190}, Rgb{0, 0, 255},
+                                                Rgb{255, 0, 0}, Rgb{0, 150, 0}}));
     write_file(s.file().path(), "[LevelDrawing]\nGammaColor=red\nLevelColor=blue\nGammaTextColor=1,2,3\n");
     EXPECT_EQ(level_colour(s, LevelColour::Gamma), (Rgb{150, 0, 0}));  // not the written default 255,0,0
     EXPECT_EQ(level_colour(s, LevelColour::Level), (Rgb{0, 0, 0}));
@@ -182,16 +181,16 @@ TEST(ShellStartup, DebugCyclesOverRunsWithItsLogs) {
 TEST(ShellStartup, DebugValuesAndFlagBits) {
     struct Case {
         const char* general;
-        int debug;         // this run's debug value
-        const char* log;   // "" for none
+        int debug;        // this run's debug value
+        const char* log;  // "" for none
         const char* written;
     };
     const std::vector<Case> cases = {
         {"", 0, "", "0"},
-        {"Debug=0\nPrintLptr=1\n", 0, "", "0"},            // the bits need logging on
+        {"Debug=0\nPrintLptr=1\n", 0, "", "0"},  // the bits need logging on
         {"Debug=2\nPrintInitMenu=yes\nPrintReadLine=1\n", 2 + 32 + 32768, "log.2", "3"},
         {"Debug=1\nPrintGptr=\nPrintWSResult=0x\n", 1 + 2048, "log.1", "2"},  // "" does not begin with "0"
-        {"Debug=-3\n", 1, "log.1", "1"},                    // out of range: log 1, no stray bits
+        {"Debug=-3\n", 1, "log.1", "1"},                                      // out of range: log 1, no stray bits
         {"Debug=40\n", 1, "log.1", "1"},
         {"Debug=seven\n", 0, "", "0"},
     };
@@ -259,7 +258,6 @@ TEST(DebugLog, ToggleOffAndOn) {
     EXPECT_EQ(core.log().path(), dir / "LOG");
     EXPECT_EQ(read_file(dir / "LOG"), "Kestrova Version 2.23 Tue Mar  5 14:07:09 2024\n\n");
 }
-
 
 TEST(ShellStartup, SettingsThatCannotBeSavedAreReportedOnce) {
     struct Case {

@@ -97,13 +97,13 @@ TEST(ShellViewBinding, InitialDataSet) {
         int want;
     };
     const Case cases[] = {
-        {std::nullopt, std::nullopt, 0},   // nothing handed over: the first
-        {2, std::nullopt, 2},              // an index
-        {7, std::nullopt, 0},              // an index out of range
-        {std::nullopt, "98RH EC", 1},      // a name
-        {2, "98RH", 1},                    // a name wins over an index
-        {std::nullopt, "NO SUCH", 0},      // an unknown name
-        {std::nullopt, "", 0},             // an empty name
+        {std::nullopt, std::nullopt, 0},  // nothing handed over: the first
+        {2, std::nullopt, 2},             // an index
+        {7, std::nullopt, 0},             // an index out of range
+        {std::nullopt, "98RH EC", 1},     // a name
+        {2, "98RH", 1},                   // a name wins over an index
+        {std::nullopt, "NO SUCH", 0},     // an unknown name
+        {std::nullopt, "", 0},            // an empty name
     };
     for (const Case& c : cases) EXPECT_EQ(initial_dataset(c.index, c.name, idx), c.want);
     EXPECT_EQ(initial_dataset(std::nullopt, std::nullopt, {}), -1);
@@ -125,8 +125,9 @@ TEST(ShellViewSummary, SampleDataSets) {
                             " gammas, " + std::to_string(adopted->nDecay()) + " decays, " +
                             std::to_string(adopted->nComm()) + " comments, 2 bands");
     EXPECT_EQ(lines[2].rfind("Shown: " + std::to_string(adopted->nLevel()) + " of ", 0), 0u) << lines[2];
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Q record: Q-=-1800 40, SN=10200 5, SP=7300 6, QA=-1100 30 (2021WA16)"),
-              lines.end())
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Q record: Q-=-1800 40, SN=10200 5, SP=7300 6, QA=-1100 30 (2021WA16)"),
+        lines.end())
         << testing::PrintToString(lines);
     EXPECT_EQ(lines.back(), "NSR keynumbers: " + std::to_string(adopted->nNSRKey()));
 
@@ -234,17 +235,17 @@ TEST(ShellSettingsNumbers, FontSizesAndTheMainWindowHeldToWhatCanBeUsed) {
         ScreenRect saved, want;
     };
     const Case cases[] = {
-        {{10, 20, 300, 600}, {10, 20, 300, 600}},                              // as saved
-        {{2000, 10, 600, 800}, {2000, 10, 600, 800}},                          // on the second screen
-        {{0, 0, 2147483647, 2147483647}, {0, 0, 1920, 1050}},                  // no larger than a screen
-        {{5000, 5000, 300, 600}, {0, 0, 300, 600}},                            // off every screen
-        {{-2000000000, 100, 300, 600}, {0, 0, 300, 600}},                      // far to the left
-        {{100, -400, 300, 600}, {0, 0, 300, 600}},                             // title bar above the screen
+        {{10, 20, 300, 600}, {10, 20, 300, 600}},              // as saved
+        {{2000, 10, 600, 800}, {2000, 10, 600, 800}},          // on the second screen
+        {{0, 0, 2147483647, 2147483647}, {0, 0, 1920, 1050}},  // no larger than a screen
+        {{5000, 5000, 300, 600}, {0, 0, 300, 600}},            // off every screen
+        {{-2000000000, 100, 300, 600}, {0, 0, 300, 600}},      // far to the left
+        {{100, -400, 300, 600}, {0, 0, 300, 600}},             // title bar above the screen
     };
     for (const Case& c : cases) {
         const ScreenRect got = hold_to_screens(c.saved, two);
-        EXPECT_EQ(got, c.want) << c.saved.x << "," << c.saved.y << " -> " << got.x << "," << got.y << " "
-                               << got.width << "x" << got.height;
+        EXPECT_EQ(got, c.want) << c.saved.x << "," << c.saved.y << " -> " << got.x << "," << got.y << " " << got.width
+                               << "x" << got.height;
     }
     EXPECT_EQ(hold_to_screens({1, 2, 3, 4}, {}), (ScreenRect{1, 2, 3, 4}));
 }

@@ -36,19 +36,19 @@ public:
 std::size_t expected_rows(const ensdf::Ensdf& e, const ensdf::LevelSelection& s, Mode m) {
     std::size_t n = 0;
     switch (m) {
-        case Mode::Level:
-            for (int mark : s.level_marks) n += (mark & 1) != 0;
-            return n;
-        case Mode::Gamma:
-            for (int g = 0; g < e.nGamma(); ++g) {
-                const auto& gm = e.gammas()[static_cast<std::size_t>(g)];
-                const bool unplaced = gm.final < 0 || gm.final >= e.nLevel();
-                const bool initial_shown =
-                    gm.initial >= 0 && gm.initial < e.nLevel() && s.level_marks[static_cast<std::size_t>(gm.initial)] != 0;
-                n += unplaced || ((s.gamma_marks[static_cast<std::size_t>(g)] & 1) && initial_shown);
-            }
-            return n;
-        default: return static_cast<std::size_t>(e.nDecay());
+    case Mode::Level:
+        for (int mark : s.level_marks) n += (mark & 1) != 0;
+        return n;
+    case Mode::Gamma:
+        for (int g = 0; g < e.nGamma(); ++g) {
+            const auto& gm = e.gammas()[static_cast<std::size_t>(g)];
+            const bool unplaced = gm.final < 0 || gm.final >= e.nLevel();
+            const bool initial_shown =
+                gm.initial >= 0 && gm.initial < e.nLevel() && s.level_marks[static_cast<std::size_t>(gm.initial)] != 0;
+            n += unplaced || ((s.gamma_marks[static_cast<std::size_t>(g)] & 1) && initial_shown);
+        }
+        return n;
+    default: return static_cast<std::size_t>(e.nDecay());
     }
 }
 

@@ -190,7 +190,7 @@ TEST(TableGammas, UnplacedGammaShowsUnplacedAndSortsByFinalSpinAsZero) {
     ASSERT_GE(el, 0);
     EXPECT_EQ(m.cell(0, static_cast<std::size_t>(el)), "Unplaced");
     EXPECT_EQ(shown(m), (std::vector<int>{2, 0, 1}));  // by gamma energy
-    m.sort(6);  // unplaced: 0; to 0+: 0; to 2+: 4
+    m.sort(6);                                         // unplaced: 0; to 0+: 0; to 2+: 4
     EXPECT_EQ(shown(m), (std::vector<int>{0, 1, 2}));
     // Mend: JPI(F) of the unplaced gamma is empty in the export too.
     const std::string text = m.export_text();

@@ -25,8 +25,11 @@ std::unique_ptr<ensdf::Ensdf> fixture(int general_comments) {
     d.record({{7, "C"}, {8, "G"}, {10, "RI$relative to 1332"}});
     d.level("0", "0+").level("1332.5", "2+");
     d.record({{8, "G"}, {10, "1332.5"}, {22, "100"}});
-    d.record({{7, "c"}, {8, "G"}, {10, "a long comment on this gamma that wraps over several lines of the "
-                                       "comment column when the page is narrow enough to need it"}});
+    d.record({{7, "c"},
+              {8, "G"},
+              {10,
+               "a long comment on this gamma that wraps over several lines of the "
+               "comment column when the page is narrow enough to need it"}});
     d.level("2505.7", "4+");
     d.record({{8, "G"}, {10, "1173.2"}, {22, "100"}});
     return d.build();

@@ -70,8 +70,10 @@ void NuclideListWindow::take_typed_name(const QString& text) {
     const auto n = parse_typed_nuclide(text.toStdString());
     if (!n || n->A > mass_->maximum()) return;
     if (n->Z >= 0) z_ = n->Z;
-    if (n->A != mass_number()) set_mass_number(n->A);  // refills, keeping z_ when listed
-    else refill();
+    if (n->A != mass_number())
+        set_mass_number(n->A);  // refills, keeping z_ when listed
+    else
+        refill();
 }
 
 void NuclideListWindow::refill() {
@@ -83,13 +85,16 @@ void NuclideListWindow::refill() {
         const auto items = nuclide_list(record_);
         for (std::size_t i = 0; i < items.size(); ++i) {
             auto* item = new QListWidgetItem(QString::fromStdString(items[i].text), list_);
-            if (!items[i].available) item->setForeground(Qt::gray);
-            else if (first_available < 0) first_available = static_cast<int>(i);
+            if (!items[i].available)
+                item->setForeground(Qt::gray);
+            else if (first_available < 0)
+                first_available = static_cast<int>(i);
         }
         if (!items.empty()) {
             // Keep the chosen element while it is listed; else the first available one.
             int row = keep_in_list(record_, z_) - record_.Z0;
-            if ((z_ < record_.Z0 || z_ >= record_.Z0 + record_.count() || !record_.available(row)) && first_available >= 0)
+            if ((z_ < record_.Z0 || z_ >= record_.Z0 + record_.count() || !record_.available(row)) &&
+                first_available >= 0)
                 row = first_available;
             list_->setCurrentRow(row);
         }

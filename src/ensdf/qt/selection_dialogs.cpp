@@ -45,8 +45,10 @@ DataSetDialog::DataSetDialog(const std::vector<DS>& index, int current, QWidget*
     layout->addWidget(new QLabel("Data sets of this file:", this));
     list_ = new QListWidget(this);
     for (const DS& d : index) list_->addItem(plain(d.dsid));
-    if (current >= 0 && current < list_->count()) list_->setCurrentRow(current);
-    else if (list_->count() > 0) list_->setCurrentRow(0);
+    if (current >= 0 && current < list_->count())
+        list_->setCurrentRow(current);
+    else if (list_->count() > 0)
+        list_->setCurrentRow(0);
     connect(list_, &QListWidget::itemDoubleClicked, this, [this] { accept_choice(false); });
     layout->addWidget(list_);
     layout->addWidget(make_buttons());
@@ -123,9 +125,15 @@ LevelDialogInput LevelDialog::input() const {
     std::string* texts[kEdits] = {&in.energy_min,    &in.energy_max, &in.half_life_min,
                                   &in.half_life_max, &in.spin_min,   &in.spin_max};
     for (int i = 0; i < kEdits; ++i) *texts[i] = edits_[i]->text().toStdString();
-    bool* flags[kBoxes] = {&in.yrast,      &in.even_spin,  &in.odd_spin,
-                           &in.no_spin,    &in.even_parity, &in.odd_parity,
-                           &in.no_parity,  &in.exclude_relative_spin, &in.exclude_offset_energy};
+    bool* flags[kBoxes] = {&in.yrast,
+                           &in.even_spin,
+                           &in.odd_spin,
+                           &in.no_spin,
+                           &in.even_parity,
+                           &in.odd_parity,
+                           &in.no_parity,
+                           &in.exclude_relative_spin,
+                           &in.exclude_offset_energy};
     for (int i = 0; i < kBoxes; ++i) *flags[i] = boxes_[i]->isChecked();
     in.new_window = new_window();
     return in;

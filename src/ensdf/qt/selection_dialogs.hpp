@@ -58,7 +58,18 @@ public:
     LevelDialogResult result() const { return level_dialog_ok(input()); }
 
     enum Edit { EnergyMin, EnergyMax, HalfLifeMin, HalfLifeMax, SpinMin, SpinMax, kEdits };
-    enum Box { Yrast, EvenSpin, OddSpin, NoSpin, EvenParity, OddParity, NoParity, ExcludeRelative, ExcludeOffset, kBoxes };
+    enum Box {
+        Yrast,
+        EvenSpin,
+        OddSpin,
+        NoSpin,
+        EvenParity,
+        OddParity,
+        NoParity,
+        ExcludeRelative,
+        ExcludeOffset,
+        kBoxes
+    };
     QLineEdit* edit(Edit e) const { return edits_[e]; }
     QCheckBox* box(Box b) const { return boxes_[b]; }
 

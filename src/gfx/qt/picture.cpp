@@ -27,45 +27,45 @@ PictureResult render_picture(PictureFormat format, int width, int height, const 
     buffer.open(QIODevice::WriteOnly);
     bool ok = false;
     switch (format) {
-        case PictureFormat::Png: {
-            QImage image(width, height, QImage::Format_RGB32);
-            if (image.isNull()) return PictureResult::TooLarge;
-            {
-                QPainter painter(&image);
-                draw(painter);
-            }
-            ok = image.save(&buffer, "PNG");
-            break;
+    case PictureFormat::Png: {
+        QImage image(width, height, QImage::Format_RGB32);
+        if (image.isNull()) return PictureResult::TooLarge;
+        {
+            QPainter painter(&image);
+            draw(painter);
         }
-        case PictureFormat::Svg: {
-            QSvgGenerator svg;
-            svg.setOutputDevice(&buffer);
-            svg.setSize(QSize(width, height));
-            svg.setViewBox(QRect(0, 0, width, height));
-            svg.setResolution(96);
-            svg.setTitle(QString::fromStdString(title));
-            QPainter painter;
-            if (painter.begin(&svg)) {
-                draw(painter);
-                ok = painter.end();
-            }
-            break;
+        ok = image.save(&buffer, "PNG");
+        break;
+    }
+    case PictureFormat::Svg: {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(QSize(width, height));
+        svg.setViewBox(QRect(0, 0, width, height));
+        svg.setResolution(96);
+        svg.setTitle(QString::fromStdString(title));
+        QPainter painter;
+        if (painter.begin(&svg)) {
+            draw(painter);
+            ok = painter.end();
         }
-        case PictureFormat::Pdf: {
-            QPdfWriter pdf(&buffer);
-            pdf.setResolution(96);
-            pdf.setTitle(QString::fromStdString(title));
-            const QPageSize size(QSizeF(width * 72.0 / 96.0, height * 72.0 / 96.0), QPageSize::Point, QString(),
-                                 QPageSize::ExactMatch);
-            pdf.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
-            QPainter painter;
-            if (painter.begin(&pdf)) {
-                draw(painter);
-                ok = painter.end();
-            }
-            break;
+        break;
+    }
+    case PictureFormat::Pdf: {
+        QPdfWriter pdf(&buffer);
+        pdf.setResolution(96);
+        pdf.setTitle(QString::fromStdString(title));
+        const QPageSize size(QSizeF(width * 72.0 / 96.0, height * 72.0 / 96.0), QPageSize::Point, QString(),
+                             QPageSize::ExactMatch);
+        pdf.setPageLayout(QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
+        QPainter painter;
+        if (painter.begin(&pdf)) {
+            draw(painter);
+            ok = painter.end();
         }
-        case PictureFormat::Unknown: break;
+        break;
+    }
+    case PictureFormat::Unknown: break;
     }
     buffer.close();
     return ok && !bytes.isEmpty() ? PictureResult::Ok : PictureResult::Failed;

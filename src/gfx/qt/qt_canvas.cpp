@@ -51,9 +51,9 @@ QPen QtCanvas::qpen() const {
     pen.setWidthF(pen_.width);
     if (pen_.width <= 0) pen.setCosmetic(true);
     switch (pen_.style) {
-        case LineStyle::Solid: pen.setStyle(Qt::SolidLine); break;
-        case LineStyle::Dashed: pen.setStyle(Qt::DashLine); break;
-        case LineStyle::Dotted: pen.setStyle(Qt::DotLine); break;
+    case LineStyle::Solid: pen.setStyle(Qt::SolidLine); break;
+    case LineStyle::Dashed: pen.setStyle(Qt::DashLine); break;
+    case LineStyle::Dotted: pen.setStyle(Qt::DotLine); break;
     }
     return pen;
 }

@@ -4,8 +4,8 @@
 
 #include <QFont>
 #include <QFontMetricsF>
-#include <optional>
 #include <QPainter>
+#include <optional>
 
 #include "gfx/canvas.hpp"
 

@@ -8,7 +8,10 @@ namespace kestrova::levelscheme::qt {
 void install_level_commands(CommandRegistry<LevelView>& r) {
     // Every command needs a data set to act on.
     const auto has_data = [](const LevelView& v) { return v.scheme().dataset() != nullptr; };
-    const auto add = [&](int id, void (LevelView::*slot)()) { r.add(id, [slot](LevelView& v) { (v.*slot)(); }, has_data); };
+    const auto add = [&](int id, void (LevelView::*slot)()) {
+        r.add(
+            id, [slot](LevelView& v) { (v.*slot)(); }, has_data);
+    };
     add(cmd::ZoomIn, &LevelView::increase_scale);
     add(cmd::ZoomOut, &LevelView::decrease_scale);
     add(cmd::FitScale, &LevelView::auto_scale);
@@ -17,10 +20,12 @@ void install_level_commands(CommandRegistry<LevelView>& r) {
     add(cmd::LowerGammaLayer, &LevelView::lower_layer);
     add(cmd::HigherGammaLayer, &LevelView::higher_layer);
     // Legend and parent box: in level mode with a parent record only.
-    r.add(cmd::Legends, [](LevelView& v) { v.toggle_legend(); },
-          [has_data](const LevelView& v) { return has_data(v) && v.scheme().can_show_legend(); });
-    r.add(cmd::ParentNuclei, [](LevelView& v) { v.toggle_parent(); },
-          [has_data](const LevelView& v) { return has_data(v) && v.scheme().can_show_parent(); });
+    r.add(
+        cmd::Legends, [](LevelView& v) { v.toggle_legend(); },
+        [has_data](const LevelView& v) { return has_data(v) && v.scheme().can_show_legend(); });
+    r.add(
+        cmd::ParentNuclei, [](LevelView& v) { v.toggle_parent(); },
+        [has_data](const LevelView& v) { return has_data(v) && v.scheme().can_show_parent(); });
     add(cmd::LevelFontSize, &LevelView::set_level_font_size);
     add(cmd::GammaFontSize, &LevelView::set_gamma_font_size);
     add(cmd::DecayFontSize, &LevelView::set_decay_font_size);

@@ -5,19 +5,19 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QLabel>
 #include <QImage>
 #include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QPointer>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -37,8 +37,8 @@ QString qs(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<
 // A number typed into one of the view's dialogs, read as atoi reads it.
 bool ask_number(QWidget* parent, std::string_view title, const QString& prompt, int current, int& value) {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, qs(title), prompt, QLineEdit::Normal,
-                                               QString::number(current), &ok);
+    const QString text =
+        QInputDialog::getText(parent, qs(title), prompt, QLineEdit::Normal, QString::number(current), &ok);
     if (!ok) return false;
     value = common::parse_int(text.toStdString());
     return true;
@@ -59,9 +59,7 @@ LevelView::LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter,
     verticalScrollBar()->setSingleStep(kScrollStep);
 }
 
-QSize LevelView::sizeHint() const {
-    return QSize(scheme_.settings().view_width, scheme_.settings().view_height);
-}
+QSize LevelView::sizeHint() const { return QSize(scheme_.settings().view_width, scheme_.settings().view_height); }
 
 void LevelView::set_dataset(ensdf::Ensdf* data) {
     scheme_.set_dataset(data);
@@ -161,11 +159,11 @@ void LevelView::wheelEvent(QWheelEvent* event) {
 void LevelView::keyPressEvent(QKeyEvent* event) {
     if (event->modifiers() & Qt::ControlModifier) {
         switch (event->key()) {
-            case Qt::Key_Plus:
-            case Qt::Key_Equal: increase_scale(); return;
-            case Qt::Key_Minus: decrease_scale(); return;
-            case Qt::Key_0: auto_scale(); return;
-            default: break;
+        case Qt::Key_Plus:
+        case Qt::Key_Equal: increase_scale(); return;
+        case Qt::Key_Minus: decrease_scale(); return;
+        case Qt::Key_0: auto_scale(); return;
+        default: break;
         }
     }
     QAbstractScrollArea::keyPressEvent(event);
@@ -290,9 +288,7 @@ void LevelView::reset_columns() {
 
 namespace kestrova::levelscheme::qt {
 
-gfx::Point LevelView::document_point(const QPointF& p) const {
-    return scheme_.to_document({p.x(), p.y()});
-}
+gfx::Point LevelView::document_point(const QPointF& p) const { return scheme_.to_document({p.x(), p.y()}); }
 
 void LevelView::relayout_bands() {
     scheme_.bands_rearranged();
@@ -302,8 +298,10 @@ void LevelView::relayout_bands() {
 void LevelView::set_hand_mode(bool on) {
     hand_mode_ = on;
     hand_dragging_ = false;
-    if (on) viewport()->setCursor(Qt::OpenHandCursor);
-    else viewport()->unsetCursor();
+    if (on)
+        viewport()->setCursor(Qt::OpenHandCursor);
+    else
+        viewport()->unsetCursor();
 }
 
 void LevelView::mousePressEvent(QMouseEvent* event) {
@@ -336,16 +334,20 @@ void LevelView::mousePressEvent(QMouseEvent* event) {
             title_selected_ = -1;
         }
         mover_.press(L, doc);
-        if (mover_.dragging) viewport()->setCursor(Qt::SizeAllCursor);
-        else viewport()->unsetCursor();
+        if (mover_.dragging)
+            viewport()->setCursor(Qt::SizeAllCursor);
+        else
+            viewport()->unsetCursor();
         viewport()->update();
         return;
     }
     Gating& G = scheme_.gating();
     const bool ctrl = event->modifiers() == Qt::ControlModifier;
     if (const int level = hit_level(L, doc); level >= 0) {
-        if (ctrl) G.level_gate(level);
-        else G.toggle_level_highlight(level);
+        if (ctrl)
+            G.level_gate(level);
+        else
+            G.toggle_level_highlight(level);
     } else if (const int g = hit_gamma(L, doc); g >= 0) {
         G.toggle_gamma(g);
     } else if (!ctrl) {
@@ -440,27 +442,28 @@ void LevelView::mouseReleaseEvent(QMouseEvent* event) {
         int dx = 0;
         const int k = mover_.selected;
         switch (mover_.release(L, doc, dx)) {
-            case BandMover::Release::AskSwap: {
-                const bool swap = ask_swap_ ? ask_swap_()
-                                            : QMessageBox::question(this, tr("Move Band"),
-                                                                    tr("Click \"YES\" to switch band position or "
-                                                                       "\"NO\" to adjust band spacing"),
-                                                                    QMessageBox::Yes | QMessageBox::No) ==
-                                                  QMessageBox::Yes;
-                if (swap) switch_band_order(L, k, dx, canvas);
-                else adjust_band_spacing(L, k, dx);
-                mover_.cancel();
-                viewport()->unsetCursor();
-                relayout_bands();
-                break;
-            }
-            case BandMover::Release::Spacing:
+        case BandMover::Release::AskSwap: {
+            const bool swap = ask_swap_ ? ask_swap_()
+                                        : QMessageBox::question(this, tr("Move Band"),
+                                                                tr("Click \"YES\" to switch band position or "
+                                                                   "\"NO\" to adjust band spacing"),
+                                                                QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+            if (swap)
+                switch_band_order(L, k, dx, canvas);
+            else
                 adjust_band_spacing(L, k, dx);
-                mover_.cancel();
-                viewport()->unsetCursor();
-                relayout_bands();
-                break;
-            default: viewport()->update(); break;
+            mover_.cancel();
+            viewport()->unsetCursor();
+            relayout_bands();
+            break;
+        }
+        case BandMover::Release::Spacing:
+            adjust_band_spacing(L, k, dx);
+            mover_.cancel();
+            viewport()->unsetCursor();
+            relayout_bands();
+            break;
+        default: viewport()->update(); break;
         }
         return;
     }
@@ -490,8 +493,9 @@ void LevelView::energy_gate() {
         const int row = g < 4 ? g + 1 : g + 2;
         radios[static_cast<std::size_t>(g)] = new QRadioButton(QStringLiteral("G%1").arg(g + 1), &dialog);
         grid->addWidget(radios[static_cast<std::size_t>(g)], row, 0);
-        connect(radios[static_cast<std::size_t>(g)], &QRadioButton::toggled, &dialog,
-                [&chosen, g](bool on) { if (on) chosen = g + 1; });
+        connect(radios[static_cast<std::size_t>(g)], &QRadioButton::toggled, &dialog, [&chosen, g](bool on) {
+            if (on) chosen = g + 1;
+        });
         for (int f = 0; f < 2; ++f) {
             const GateTexts& t = G.gate_texts[static_cast<std::size_t>(g)];
             auto* edit = new QLineEdit(QString::fromStdString(f == 0 ? t.a : t.b), &dialog);
@@ -545,7 +549,8 @@ void LevelView::memory_operations() {
     auto fill = [this, display, memo] {
         const Gating& G = scheme_.gating();
         display->setText(QString::fromStdString(G.description(0)));
-        for (int k = 0; k < 4; ++k) memo[static_cast<std::size_t>(k)]->setText(QString::fromStdString(G.description(k + 1)));
+        for (int k = 0; k < 4; ++k)
+            memo[static_cast<std::size_t>(k)]->setText(QString::fromStdString(G.description(k + 1)));
     };
     // Runs an operation: the typed descriptions first go into the slots.
     auto run = [this, d, display, memo, fill, pending](const QString& op, int ist) {
@@ -553,16 +558,26 @@ void LevelView::memory_operations() {
         Gating& G = scheme_.gating();
         G.set_description(0, display->text().toStdString());
         for (int k = 0; k < 4; ++k) G.set_description(k + 1, memo[static_cast<std::size_t>(k)]->text().toStdString());
-        if (op == "And") G.op_and(ist);
-        else if (op == "Or") G.op_or(ist);
-        else if (op == "Diff") G.op_xor(ist);
-        else if (op == "Recall") G.recall(ist);
-        else if (op == "Store") G.store(ist);
-        else if (op == "Exch") G.exchange(ist);
-        else if (op == "Reset") G.set_normal();
-        else if (op == "Gate") energy_gate();
-        else if (op == "Coin") coincidences();
-        else if (op == "Undo") G.undo();
+        if (op == "And")
+            G.op_and(ist);
+        else if (op == "Or")
+            G.op_or(ist);
+        else if (op == "Diff")
+            G.op_xor(ist);
+        else if (op == "Recall")
+            G.recall(ist);
+        else if (op == "Store")
+            G.store(ist);
+        else if (op == "Exch")
+            G.exchange(ist);
+        else if (op == "Reset")
+            G.set_normal();
+        else if (op == "Gate")
+            energy_gate();
+        else if (op == "Coin")
+            coincidences();
+        else if (op == "Undo")
+            G.undo();
         fill();
         pending->clear();
         viewport()->update();
@@ -624,8 +639,10 @@ void LevelView::coincidences() {
     G.time_unit = unit->currentIndex();
     const double delT = std::strtod(G.time_text.c_str(), nullptr) * time_unit_factor(G.time_unit);
     std::optional<int> mode;
-    if (and_button->isChecked()) mode = CoinAnd;
-    else if (or_button->isChecked()) mode = CoinOr;
+    if (and_button->isChecked())
+        mode = CoinAnd;
+    else if (or_button->isChecked())
+        mode = CoinOr;
     G.calc_coincidence(delT, mode);
     viewport()->update();
 }

@@ -16,8 +16,8 @@
 #include "ensdf/ensdf.hpp"
 #include "ensdf/selection.hpp"
 #include "levelscheme/band_drag.hpp"
-#include "levelscheme/level_scheme.hpp"
 #include "levelscheme/keys.hpp"
+#include "levelscheme/level_scheme.hpp"
 
 class QMenu;
 
@@ -52,8 +52,8 @@ public slots:
     void increase_scale();
     void decrease_scale();
     void auto_scale();
-    void set_scale();        // dialog "Scale"
-    void set_layer();        // dialog "Layer"
+    void set_scale();  // dialog "Scale"
+    void set_layer();  // dialog "Layer"
     void hide_gammas();
     void show_all_gammas();
     void lower_layer();

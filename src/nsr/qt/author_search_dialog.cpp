@@ -11,7 +11,10 @@
 namespace kestrova::nsr::qt {
 
 AuthorSearchDialog::AuthorSearchDialog(QWidget* parent)
-    : QDialog(parent), name_(new QLineEdit(this)), list_(new QListWidget(this)), year1_(new QSpinBox(this)),
+    : QDialog(parent),
+      name_(new QLineEdit(this)),
+      list_(new QListWidget(this)),
+      year1_(new QSpinBox(this)),
       year2_(new QSpinBox(this)) {
     setWindowTitle(QStringLiteral("Author Search"));
     name_->setMaxLength(50);

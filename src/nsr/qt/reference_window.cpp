@@ -27,10 +27,14 @@ QString entry_html(const std::string& s) {
             closers.pop_back();
             continue;
         }
-        if (c == '<') out += "&lt;";
-        else if (c == '>') out += "&gt;";
-        else if (c == '&') out += "&amp;";
-        else out += QChar::fromLatin1(c);
+        if (c == '<')
+            out += "&lt;";
+        else if (c == '>')
+            out += "&gt;";
+        else if (c == '&')
+            out += "&amp;";
+        else
+            out += QChar::fromLatin1(c);
     }
     while (!closers.empty()) {
         out += QLatin1String(closers.back());
@@ -53,7 +57,8 @@ ReferenceWindow::ReferenceWindow(QWidget* parent) : QWidget(parent), view_(new Q
 
 QString ReferenceWindow::html() const {
     if (listing_.error && !listing_.keyref.empty())
-        return QStringLiteral("References ") + entry_html("{B" + listing_.keyref + "}") + QStringLiteral(" not available.");
+        return QStringLiteral("References ") + entry_html("{B" + listing_.keyref + "}") +
+               QStringLiteral(" not available.");
     QString h;
     for (const auto& t : listing_.texts) h += QStringLiteral("<p>") + entry_html(t) + QStringLiteral("</p>");
     return h;

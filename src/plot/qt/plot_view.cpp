@@ -194,10 +194,10 @@ QMenu* PlotView::context_menu(QPoint global) {
     auto* menu = new QMenu(this);
     menu->setObjectName("plotContextMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    void (PlotView::*const requests[])() = {&PlotView::undo_requested,         &PlotView::select_dataset_requested,
-                                           &PlotView::reset_selection_requested, &PlotView::select_levels_requested,
-                                           &PlotView::select_bands_requested,  &PlotView::view_level_requested,
-                                           &PlotView::view_table_requested};
+    void (PlotView::*const requests[])() = {
+        &PlotView::undo_requested,          &PlotView::select_dataset_requested, &PlotView::reset_selection_requested,
+        &PlotView::select_levels_requested, &PlotView::select_bands_requested,   &PlotView::view_level_requested,
+        &PlotView::view_table_requested};
     for (std::size_t i = 0; i < kContextMenu.size(); ++i) {
         QAction* a = menu->addAction(qs(kContextMenu[i]));
         const auto request = requests[i];

@@ -1,17 +1,17 @@
 #include "print/qt/print_commands.hpp"
 
 #include <QDialog>
-#include <QPageLayout>
-#include <QPrintDialog>
 #include <QImage>
+#include <QPageLayout>
 #include <QPainter>
+#include <QPrintDialog>
 #include <QPrinter>
 
 #include <algorithm>
 
+#include "gfx/qt/qt_canvas.hpp"
 #include "print/qt/page_setup.hpp"
 #include "print/qt/print_preview.hpp"
-#include "gfx/qt/qt_canvas.hpp"
 #include "print/qt/printer.hpp"
 
 namespace kestrova::print {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "common/diagnostics.hpp"
+#include "common/settings.hpp"
 #include "print/page_params.hpp"
 #include "print/printout.hpp"
-#include "common/settings.hpp"
 
 class QWidget;
 

@@ -53,8 +53,10 @@ void HttpTransfer::start(const HttpRequest& request) {
     QDir().mkpath(QFileInfo(target).absolutePath());
     part_.setFileName(QString::fromStdString(part_path(request.target)));
     if (!part_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        const QString msg = QStringLiteral("Couldn't open \"%1\" for writing: %2").arg(part_.fileName(), part_.errorString());
-        QMetaObject::invokeMethod(this, [this, target, msg] { emit finished(false, target, msg); }, Qt::QueuedConnection);
+        const QString msg =
+            QStringLiteral("Couldn't open \"%1\" for writing: %2").arg(part_.fileName(), part_.errorString());
+        QMetaObject::invokeMethod(
+            this, [this, target, msg] { emit finished(false, target, msg); }, Qt::QueuedConnection);
         return;
     }
     QUrl url;

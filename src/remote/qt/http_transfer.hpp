@@ -20,12 +20,12 @@ class QNetworkReply;
 namespace kestrova::remote {
 
 struct HttpRequest {
-    std::string host;            // name or dotted address
+    std::string host;  // name or dotted address
     int port = 80;
-    std::string path;            // "/ensdf/ensdf2/a041_060/060Co.enx"
-    std::string target;          // local file
+    std::string path;    // "/ensdf/ensdf2/a041_060/060Co.enx"
+    std::string target;  // local file
     bool follow_redirects = true;
-    int idle_timeout_ms = 30000; // without a byte from the server
+    int idle_timeout_ms = 30000;  // without a byte from the server
 };
 
 class HttpTransfer : public QObject {

@@ -96,14 +96,17 @@ void DataServer::on_connection() {
             const qsizetype end = head.indexOf("\r\n\r\n");
             const qsizetype end_lf = head.indexOf("\n\n");
             if (end < 0 && end_lf < 0) {
-                if (head.size() > kMaxRequest) send_and_close(socket, "HTTP/1.0 400 Bad Request\r\nConnection: close\r\n\r\n");
-                else socket->setProperty("head", head);
+                if (head.size() > kMaxRequest)
+                    send_and_close(socket, "HTTP/1.0 400 Bad Request\r\nConnection: close\r\n\r\n");
+                else
+                    socket->setProperty("head", head);
                 return;
             }
             socket->setProperty("answered", true);
             const QList<QByteArray> words = head.left(head.indexOf('\n')).trimmed().split(' ');
             if (words.size() < 2 || (words[0] != "GET" && words[0] != "HEAD")) {
-                send_and_close(socket, "HTTP/1.0 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                send_and_close(socket,
+                               "HTTP/1.0 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
                 return;
             }
             const QString file = resolve(QString::fromLatin1(words[1]));
@@ -144,7 +147,8 @@ std::string ReferenceServer::answer(const std::string& line) const {
             return nsr::format_error_reply(2, "The author list is not available");
         nsr::AuthorDictionary d(dic, list);
         nsr::AuthorEntry e;
-        if (!d.open() || !d.entry(d.find(req.author), e)) return nsr::format_error_reply(2, "The author list is not available");
+        if (!d.open() || !d.entry(d.find(req.author), e))
+            return nsr::format_error_reply(2, "The author list is not available");
         // The name asked for, or the first name it begins.
         auto begins = [](std::string name, std::string prefix) {
             auto up = [](std::string& s) {
@@ -166,7 +170,8 @@ std::string ReferenceServer::answer(const std::string& line) const {
         auto r = lib.lookup(k);
         nsr::ReplyItem item;
         item.key = k;
-        if (r.status == nsr::NsrLibrary::Status::ReadError) return nsr::format_error_reply(4, "The reference files could not be read");
+        if (r.status == nsr::NsrLibrary::Status::ReadError)
+            return nsr::format_error_reply(4, "The reference files could not be read");
         item.found = r.status == nsr::NsrLibrary::Status::Found;
         item.lines = std::move(r.lines);
         items.push_back(std::move(item));
@@ -186,8 +191,10 @@ void ReferenceServer::on_connection() {
             qsizetype end = line.indexOf('\n');
             if (end < 0) end = line.indexOf('\0');
             if (end < 0) {
-                if (line.size() > kMaxRequest) send_and_close(socket, QByteArray::fromStdString(nsr::format_error_reply(1, "Request too long")));
-                else socket->setProperty("line", line);
+                if (line.size() > kMaxRequest)
+                    send_and_close(socket, QByteArray::fromStdString(nsr::format_error_reply(1, "Request too long")));
+                else
+                    socket->setProperty("line", line);
                 return;
             }
             socket->setProperty("answered", true);

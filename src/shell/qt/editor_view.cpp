@@ -5,9 +5,9 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "common/paths.hpp"
 #include "shell/bug_report.hpp"
 #include "shell/commands.hpp"
-#include "common/paths.hpp"
 #include "shell/view_support.hpp"
 
 namespace kestrova::shell::qt {
@@ -70,7 +70,10 @@ void EditorView::command(int id) {
     case cmd::EditCopy: edit_->copy(); break;
     case cmd::EditPaste: edit_->paste(); break;
     case cmd::EditDelete: edit_->textCursor().removeSelectedText(); break;
-    case cmd::EditClear: edit_->selectAll(); edit_->textCursor().removeSelectedText(); break;
+    case cmd::EditClear:
+        edit_->selectAll();
+        edit_->textCursor().removeSelectedText();
+        break;
     case cmd::EditFind:
         if (auto t = host_.presenter().ask_text("Find", "Find what:", ss(find_text_))) {
             find_text_ = qs(*t);
@@ -80,8 +83,11 @@ void EditorView::command(int id) {
     case cmd::EditFindNext: find_next(); break;
     case cmd::EditReplace: replace_all(); break;
     case cmd::FileSaveAs: {
-        FileRequest r{"Save As", qs(directory_of(doc_->path())), qs(last_component(doc_->path())),
-                      {"Text files (*.txt)", "All files (*)"}, 0};
+        FileRequest r{"Save As",
+                      qs(directory_of(doc_->path())),
+                      qs(last_component(doc_->path())),
+                      {"Text files (*.txt)", "All files (*)"},
+                      0};
         if (auto c = host_.presenter().save_file(r)) save_to(c->path, false);
         break;
     }
@@ -119,8 +125,7 @@ void EditorView::replace_all() {
 
 bool EditorView::save_to(const QString& path, bool bug_report_form) {
     const std::string text = ss(edit_->toPlainText());
-    const std::string bytes =
-        bug_report_form ? bug_report_file_text(text) : file_bytes_of_editor_text(text, crlf_);
+    const std::string bytes = bug_report_form ? bug_report_file_text(text) : file_bytes_of_editor_text(text, crlf_);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes.data(), static_cast<qint64>(bytes.size())) < 0 || !f.commit()) {
         std::string msg(text::kBugFileError);

@@ -46,8 +46,7 @@ extern "C" void on_fpe(int, siginfo_t* info, void*) {
 // Run by the event loop after the signal: the question, then the close.
 void ask_after_fpe() {
     char buf[16];
-    while (::read(g_fpe_pipe[0], buf, sizeof buf) > 0) {
-    }
+    while (::read(g_fpe_pipe[0], buf, sizeof buf) > 0) {}
     Answer a = Answer::Ok;
     if (g_presenter)
         a = g_presenter->ask(Question{std::string(text::kFpeCaption), std::string(text::kFpeText), Buttons::OkCancel});
@@ -59,8 +58,8 @@ void ask_after_fpe() {
     if (!inside) {
         inside = true;
         if (g_presenter)
-            g_presenter->show(Diagnostic{std::string(text::kTerminateCaption), std::string(text::kTerminateText),
-                                         Severity::Error});
+            g_presenter->show(
+                Diagnostic{std::string(text::kTerminateCaption), std::string(text::kTerminateText), Severity::Error});
         close_main();
     }
     std::abort();

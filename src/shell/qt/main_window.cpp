@@ -10,9 +10,9 @@
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPointer>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
@@ -22,11 +22,11 @@
 #include <algorithm>
 #include <ctime>
 
+#include "common/paths.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "levelscheme/qt/level_view.hpp"
-#include "shell/commands.hpp"
-#include "common/paths.hpp"
 #include "print/qt/print_commands.hpp"
+#include "shell/commands.hpp"
 #include "shell/qt/editor_view.hpp"
 #include "shell/view_support.hpp"
 
@@ -67,9 +67,10 @@ QString escaped_label(const std::string& label) { return qs(label).replace("&", 
 
 // Commands the main window answers by itself.
 constexpr int kShellCommands[] = {
-    cmd::SelectNucleus, cmd::OpenChart, cmd::Help,  cmd::Information, cmd::DebugMode,
-    cmd::InternetDatabase, cmd::LocalDatabase, cmd::InternetReferences, cmd::LocalReferences,
-    cmd::ResetSettings, cmd::ReportBug, cmd::Exit, cmd::FileOpen, cmd::PageSetup, cmd::IncludeOnPage,
+    cmd::SelectNucleus,   cmd::OpenChart,        cmd::Help,          cmd::Information,
+    cmd::DebugMode,       cmd::InternetDatabase, cmd::LocalDatabase, cmd::InternetReferences,
+    cmd::LocalReferences, cmd::ResetSettings,    cmd::ReportBug,     cmd::Exit,
+    cmd::FileOpen,        cmd::PageSetup,        cmd::IncludeOnPage,
 };
 
 }  // namespace
@@ -80,9 +81,7 @@ MainWindow::MainWindow(AppCore& core, MessagePresenter& presenter, QWidget* pare
     setWindowTitle(qs(kAppTitle));
     setAcceptDrops(true);
     // Messages a summary leaves out go to the debug log.
-    sink_.set_record([this](const Diagnostic& d) {
-        core_.log().print("%s: %s\n", d.caption.c_str(), d.text.c_str());
-    });
+    sink_.set_record([this](const Diagnostic& d) { core_.log().print("%s: %s\n", d.caption.c_str(), d.text.c_str()); });
     mdi_ = new QMdiArea(this);
     mdi_->setObjectName("mdi");
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -158,14 +157,16 @@ void MainWindow::build_menus() {
     QMenuBar* bar = menuBar();
     const auto add = [this](QMenu* m, std::initializer_list<int> ids) {
         for (int id : ids) {
-            if (id == kSeparator) m->addSeparator();
-            else m->addAction(action(id));
+            if (id == kSeparator)
+                m->addSeparator();
+            else
+                m->addAction(action(id));
         }
     };
     file_menu_ = bar->addMenu("&File");
-    add(file_menu_, {cmd::FileOpen, cmd::OpenChart, cmd::NewChart, cmd::SelectNucleus, kSeparator, cmd::FileSaveAs,
-                     cmd::FileClose, kSeparator, cmd::Print, cmd::PrintPreview, cmd::PageSetup, cmd::IncludeOnPage,
-                     kSeparator});
+    add(file_menu_,
+        {cmd::FileOpen, cmd::OpenChart, cmd::NewChart, cmd::SelectNucleus, kSeparator, cmd::FileSaveAs, cmd::FileClose,
+         kSeparator, cmd::Print, cmd::PrintPreview, cmd::PageSetup, cmd::IncludeOnPage, kSeparator});
     recent_separator_ = file_menu_->addSeparator();
     file_menu_->addAction(action(cmd::Exit));
     connect(file_menu_, &QMenu::aboutToShow, this, [this] {
@@ -174,9 +175,9 @@ void MainWindow::build_menus() {
     });
 
     edit_menu_ = bar->addMenu("&Edit");
-    add(edit_menu_, {cmd::EditUndo, kSeparator, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, cmd::EditDelete,
-                     cmd::EditClear, kSeparator, cmd::EditFind, cmd::EditFindNext, cmd::EditReplace, kSeparator,
-                     cmd::SendBugReport});
+    add(edit_menu_,
+        {cmd::EditUndo, kSeparator, cmd::EditCut, cmd::EditCopy, cmd::EditPaste, cmd::EditDelete, cmd::EditClear,
+         kSeparator, cmd::EditFind, cmd::EditFindNext, cmd::EditReplace, kSeparator, cmd::SendBugReport});
     view_menu_ = bar->addMenu("&Selection");
     add(view_menu_, {cmd::SelectDataSet, cmd::ResetSelection, cmd::SelectLevels, cmd::SelectBands, kSeparator,
                      cmd::ViewLevel, cmd::ViewTable, cmd::ViewPlot, kSeparator, cmd::TableLevels, cmd::TableGammas,
@@ -200,9 +201,9 @@ void MainWindow::build_menus() {
     add(data, {cmd::InternetDatabase, cmd::LocalDatabase});
     QMenu* refs = config->addMenu("R&eference data source");
     add(refs, {cmd::InternetReferences, cmd::LocalReferences});
-    add(config, {kSeparator, cmd::DebugMode, kSeparator, cmd::SaveViewSize, cmd::ResetSettings, kSeparator,
-                 cmd::LevelFontSize, cmd::GammaFontSize, cmd::DecayFontSize, cmd::TableFontSize,
-                 cmd::TableColumnWidth});
+    add(config,
+        {kSeparator, cmd::DebugMode, kSeparator, cmd::SaveViewSize, cmd::ResetSettings, kSeparator, cmd::LevelFontSize,
+         cmd::GammaFontSize, cmd::DecayFontSize, cmd::TableFontSize, cmd::TableColumnWidth});
     connect(config, &QMenu::aboutToShow, this, [this] {
         update_source_checks();
         update_actions();
@@ -226,8 +227,7 @@ void MainWindow::build_menus() {
     QMenu* help = bar->addMenu("&Help");
     add(help, {cmd::Information, cmd::Help, kSeparator, cmd::ReportBug});
 
-    for (QMenu* m : {edit_menu_, view_menu_, help})
-        connect(m, &QMenu::aboutToShow, this, &MainWindow::update_actions);
+    for (QMenu* m : {edit_menu_, view_menu_, help}) connect(m, &QMenu::aboutToShow, this, &MainWindow::update_actions);
 }
 
 void MainWindow::update_source_checks() {
@@ -249,8 +249,8 @@ bool MainWindow::command_enabled(int id) const {
 void MainWindow::update_actions() {
     for (auto& [id, a] : actions_) a->setEnabled(command_enabled(id));
     ViewBase* v = active_view();
-    const bool data_view = v && (v->kind() == ViewKind::LevelScheme || v->kind() == ViewKind::Table ||
-                                 v->kind() == ViewKind::Plot);
+    const bool data_view =
+        v && (v->kind() == ViewKind::LevelScheme || v->kind() == ViewKind::Table || v->kind() == ViewKind::Plot);
     view_menu_->menuAction()->setVisible(data_view);
     sort_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Table && !v->sort_items().empty());
     edit_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Editor);
@@ -284,8 +284,10 @@ void MainWindow::set_gadgets(std::optional<ViewKind> kind) {
     gadgets_kind_ = kind;
     tool_bar_->clear();
     for (int id : toolbar_layout(kind)) {
-        if (id == kSeparator) tool_bar_->addSeparator();
-        else if (QAction* a = action(id)) tool_bar_->addAction(a);
+        if (id == kSeparator)
+            tool_bar_->addSeparator();
+        else if (QAction* a = action(id))
+            tool_bar_->addAction(a);
     }
 }
 
@@ -397,8 +399,10 @@ ViewBase* MainWindow::open_view(Document* doc, std::size_t t) {
     frame->move(step, step);  // cascaded
     view->setup_window();
     frame->setWindowTitle(view->title());
-    if (f.maximized) frame->showMaximized();
-    else frame->show();
+    if (f.maximized)
+        frame->showMaximized();
+    else
+        frame->show();
     mdi_->setActiveSubWindow(frame);
     view_activated(frame);
     if (auto* e = qobject_cast<EditorView*>(view)) {
@@ -579,7 +583,8 @@ void MainWindow::command(int id) {
         sink_.report("About Kestrova",
                      "Kestrova Version " + std::string(kVersionText) +
                          "\nA viewer of evaluated nuclear structure and decay data (ENSDF).\n\nApplication "
-                         "directory: " + core_.app_dir(),
+                         "directory: " +
+                         core_.app_dir(),
                      Severity::Information);
         break;
     case cmd::Help:
@@ -620,7 +625,8 @@ void MainWindow::cm_file_open() {
         core_.settings().set_cwd_from_file(path);
         return;
     }
-    const std::size_t t = shown.at(static_cast<std::size_t>(std::clamp(c->filter, 0, static_cast<int>(shown.size()) - 1)));
+    const std::size_t t =
+        shown.at(static_cast<std::size_t>(std::clamp(c->filter, 0, static_cast<int>(shown.size()) - 1)));
     core_.set_current_file(path);
     open_request(OpenRequest{path, t});
     core_.settings().set_cwd_from_file(path);
@@ -712,8 +718,9 @@ void MainWindow::nuclide_chosen(int A, int Z, int kind) {
     case ensdf::NuclideChoice::Action::Local: open_by_name(c.path); break;
     case ensdf::NuclideChoice::Action::Remote:
         sink_.report(std::string(kAppTitle),
-                     "This version cannot fetch \"" + c.path + "\" from the data server yet.\nChoose "
-                     "Configuration > Nuclear data source > Local database.",
+                     "This version cannot fetch \"" + c.path +
+                         "\" from the data server yet.\nChoose "
+                         "Configuration > Nuclear data source > Local database.",
                      Severity::Information);
         break;
     case ensdf::NuclideChoice::Action::None: break;

@@ -59,7 +59,8 @@ Answer DialogPresenter::ask(const Question& q) {
 std::optional<std::string> DialogPresenter::ask_text(const std::string& caption, const std::string& label,
                                                      const std::string& initial) {
     bool ok = false;
-    const QString t = QInputDialog::getText(parent_, caption_of(caption), qs(label), QLineEdit::Normal, qs(initial), &ok);
+    const QString t =
+        QInputDialog::getText(parent_, caption_of(caption), qs(label), QLineEdit::Normal, qs(initial), &ok);
     if (!ok) return std::nullopt;
     return ss(t);
 }

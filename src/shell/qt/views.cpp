@@ -9,18 +9,18 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "common/settings.hpp"
 #include "ensdf/qt/selection_dialogs.hpp"
 #include "gfx/qt/qt_canvas.hpp"
 #include "levelscheme/qt/level_commands.hpp"
 #include "levelscheme/qt/level_view.hpp"
+#include "levelscheme/scheme_printout.hpp"
 #include "mtext/mtext.hpp"
 #include "mtext/plain_text.hpp"
-#include "print/qt/print_commands.hpp"
-#include "levelscheme/scheme_printout.hpp"
 #include "plot/plot_printout.hpp"
 #include "plot/qt/plot_view.hpp"
+#include "print/qt/print_commands.hpp"
 #include "shell/commands.hpp"
-#include "common/settings.hpp"
 #include "shell/view_support.hpp"
 #include "table/keys.hpp"
 #include "table/qt/table_view.hpp"
@@ -35,9 +35,7 @@ plot::qt::PlotView* plot_of(const QWidget* view) {
     return view->findChild<plot::qt::PlotView*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-int font_size(const Settings& s, const Key& k) {
-    return held_font_size(s.get_int(k), parse_int(k.fallback));
-}
+int font_size(const Settings& s, const Key& k) { return held_font_size(s.get_int(k), parse_int(k.fallback)); }
 
 std::string_view kind_caption(ViewKind k) {
     switch (k) {
@@ -130,7 +128,8 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
         table_->geometry() = table::geometry_from_settings(s);
         table_->set_settings(&s);
         connect(table_, &table::qt::TableView::select_dataset_requested, this, [this] { command(cmd::SelectDataSet); });
-        connect(table_, &table::qt::TableView::reset_selection_requested, this, [this] { command(cmd::ResetSelection); });
+        connect(table_, &table::qt::TableView::reset_selection_requested, this,
+                [this] { command(cmd::ResetSelection); });
         connect(table_, &table::qt::TableView::select_levels_requested, this, [this] { command(cmd::SelectLevels); });
         connect(table_, &table::qt::TableView::select_bands_requested, this, [this] { command(cmd::SelectBands); });
         connect(table_, &table::qt::TableView::status_message, this, [this](const QString& text) {

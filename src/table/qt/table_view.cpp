@@ -149,7 +149,9 @@ void TableHeaderRow::mouseMoveEvent(QMouseEvent* event) {
     }
     unsetCursor();
     const int col = view_.layout().column_at(x, view_.scroll_x());
-    if (col >= 0) emit view_.status_message(QString::fromStdString(std::string(view_.model().header_hint(static_cast<std::size_t>(col)))));
+    if (col >= 0)
+        emit view_.status_message(
+            QString::fromStdString(std::string(view_.model().header_hint(static_cast<std::size_t>(col)))));
 }
 
 void TableHeaderRow::mousePressEvent(QMouseEvent* event) {
@@ -189,7 +191,8 @@ void CommentPane::set_entries(const std::vector<std::string>* entries) {
 void CommentPane::relayout() { tops_.clear(); }
 
 void CommentPane::scroll_to_entry(int entry) {
-    if (entry >= 0 && static_cast<std::size_t>(entry) < tops_.size()) verticalScrollBar()->setValue(tops_[static_cast<std::size_t>(entry)]);
+    if (entry >= 0 && static_cast<std::size_t>(entry) < tops_.size())
+        verticalScrollBar()->setValue(tops_[static_cast<std::size_t>(entry)]);
 }
 
 void CommentPane::resizeEvent(QResizeEvent* event) {
@@ -307,11 +310,14 @@ bool TableView::handles(int id) const {
         return false;
     }
     switch (id) {
-        case 24: case 25: case 233: case 24334: return true;  // widths, font size, width mode, Save As
-        case 231: return pane_available(0);
-        case 232: return pane_available(1);
-        case 230: return pane_available(2);
-        default: return false;
+    case 24:
+    case 25:
+    case 233:
+    case 24334: return true;  // widths, font size, width mode, Save As
+    case 231: return pane_available(0);
+    case 232: return pane_available(1);
+    case 230: return pane_available(2);
+    default: return false;
     }
 }
 
@@ -320,14 +326,14 @@ void TableView::command(int id) {
     if (const int m = mode_of_command(id); m >= 0) return choose_mode(m);
     if (const int key = sort_key_of_command(id); key > 0) return sort_by(key);
     switch (id) {
-        case 24: set_column_widths(); break;
-        case 25: set_font_size(); break;
-        case 233: fit_column_widths(); break;
-        case 24334: save_as(); break;
-        case 231: toggle_general_comments(); break;
-        case 232: toggle_xreferences(); break;
-        case 230: toggle_footnotes(); break;
-        default: break;
+    case 24: set_column_widths(); break;
+    case 25: set_font_size(); break;
+    case 233: fit_column_widths(); break;
+    case 24334: save_as(); break;
+    case 231: toggle_general_comments(); break;
+    case 232: toggle_xreferences(); break;
+    case 230: toggle_footnotes(); break;
+    default: break;
     }
 }
 
@@ -349,9 +355,9 @@ void TableView::rebuild_panes() {
 
 bool TableView::pane_available(int pane) const {
     switch (pane) {
-        case 0: return !model_->general_comments().empty();
-        case 1: return model_->mode() == Mode::Level && !model_->xreferences().empty();
-        case 2: return !model_->footnotes().empty();
+    case 0: return !model_->general_comments().empty();
+    case 1: return model_->mode() == Mode::Level && !model_->xreferences().empty();
+    case 2: return !model_->footnotes().empty();
     }
     return false;
 }
@@ -383,8 +389,8 @@ void TableView::choose_mode(int mode) {
     const std::uint32_t available = model_->CheckEmptyFields(m);
     const std::uint32_t proposal = m == model_->mode() ? model_->selected() : available;
     QDialog dialog(this);
-    dialog.setWindowTitle(QString::fromLatin1(mode_info(m).dialog_caption.data(),
-                                              static_cast<int>(mode_info(m).dialog_caption.size())));
+    dialog.setWindowTitle(
+        QString::fromLatin1(mode_info(m).dialog_caption.data(), static_cast<int>(mode_info(m).dialog_caption.size())));
     auto* grid = new QGridLayout;
     std::vector<std::pair<QCheckBox*, std::uint32_t>> boxes;
     std::uint32_t selected = proposal;
@@ -472,9 +478,9 @@ void TableView::marker_clicked(int key, int col) {
 
 void TableView::set_font_size() {
     bool ok = false;
-    const int size = QInputDialog::getInt(this, QStringLiteral("Table Fontsize"),
-                                          QStringLiteral("Enter the new size [1 to 28]:"), geometry_.font_size,
-                                          -1000, 1000, 1, &ok);
+    const int size =
+        QInputDialog::getInt(this, QStringLiteral("Table Fontsize"), QStringLiteral("Enter the new size [1 to 28]:"),
+                             geometry_.font_size, -1000, 1000, 1, &ok);
     if (!ok || !geometry_.set_font_size(size)) return;
     if (settings_) (void)write_font_size(*settings_, geometry_);
     relayout();
@@ -513,8 +519,8 @@ void TableView::reset() {
 }
 
 void TableView::save_as() {
-    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QString(),
-                                                      QStringLiteral("Text Files (*.TXT)"));
+    const QString name =
+        QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QString(), QStringLiteral("Text Files (*.TXT)"));
     if (name.isEmpty()) return;
     std::string error;
     if (!save_text(name.toStdString(), model_->export_text(), error))
@@ -538,8 +544,9 @@ QMenu* TableView::context_menu() {
     auto* menu = new QMenu(this);
     for (int m = 0; m < kModeCount; ++m) {
         const ModeInfo& info = mode_info(static_cast<Mode>(m));
-        QAction* a = menu->addAction(QString::fromLatin1(info.command_text.data(), static_cast<int>(info.command_text.size())),
-                                     this, [this, m] { choose_mode(m); });
+        QAction* a =
+            menu->addAction(QString::fromLatin1(info.command_text.data(), static_cast<int>(info.command_text.size())),
+                            this, [this, m] { choose_mode(m); });
         a->setCheckable(true);
         a->setChecked(model_->mode() == static_cast<Mode>(m));
         a->setEnabled(model_->mode_available(static_cast<Mode>(m)));

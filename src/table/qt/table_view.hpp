@@ -140,10 +140,10 @@ public slots:
     void set_mode(int mode, unsigned mask);
     void sort_by(int key);
     void switch_comment_style();
-    void set_font_size();          // command 25
-    void set_column_widths();      // command 24
-    void fit_column_widths();      // command 233
-    void reset();                  // command 170
+    void set_font_size();            // command 25
+    void set_column_widths();        // command 24
+    void fit_column_widths();        // command 233
+    void reset();                    // command 170
     void toggle_general_comments();  // 231
     void toggle_footnotes();         // 230
     void toggle_xreferences();       // 232
