@@ -22,6 +22,7 @@ struct DS {
     std::uint64_t offset = 0;      // start of the block holding the identification record
     long line = 1;                 // line number of that position, counted from 1
     std::unique_ptr<Ensdf> ensdf;  // parsed on first use
+    int uses = 0;                  // views holding the parsed data set
 };
 
 // One block of a file as the scan walks it: the lines from a block start up

@@ -90,9 +90,6 @@ public:
     int ms_column() const { return ms_col_; }
     int flag_column() const { return flag_col_; }
 
-    // Use count shared by the views of this data set.
-    int inuse = 0;
-
     // Adding records (take ownership).
     void AddLevel(Level level);
     void AddGamma(Gamma gamma);

@@ -59,9 +59,8 @@ Ensdf* LevelDocument::Parse(int iDS) {
 }
 
 bool LevelDocument::UseDS(int iDS) {
-    Ensdf* e = parsed(iDS);
-    if (!e) return false;
-    ++e->inuse;
+    if (!parsed(iDS)) return false;
+    ++ds_[static_cast<std::size_t>(iDS)].uses;
     return true;
 }
 
@@ -69,7 +68,10 @@ void LevelDocument::ClearDS(int iDS) {
     if (!valid(iDS)) return;
     DS& d = ds_[static_cast<std::size_t>(iDS)];
     if (!d.ensdf) return;
-    if (--d.ensdf->inuse <= 0) d.ensdf.reset();
+    if (--d.uses <= 0) {
+        d.uses = 0;
+        d.ensdf.reset();
+    }
 }
 
 }  // namespace kestrova::ensdf

@@ -56,6 +56,8 @@ public:
     // A view lets it go: the use count drops by one; at zero or below the
     // parsed data set is deleted.
     void ClearDS(int iDS);
+    // How many views hold the parsed data set iDS (0 when none or not parsed).
+    int use_count(int iDS) const { return valid(iDS) ? ds_[static_cast<std::size_t>(iDS)].uses : 0; }
 
 private:
     bool valid(int iDS) const { return iDS >= 0 && iDS < nDS(); }

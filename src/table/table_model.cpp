@@ -208,6 +208,20 @@ int mode_of_command(int command) {
     return -1;
 }
 
+std::vector<int> sort_command_ids() {
+    std::vector<int> out;
+    for (const auto& s : kSortCommands) out.push_back(s.command);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+std::vector<int> mode_command_ids() {
+    std::vector<int> out;
+    for (int m = 0; m < kModeCount; ++m) out.push_back(kModes[m].command);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::vector<ColumnCheckBox> column_check_boxes(Mode m) {
     std::vector<ColumnCheckBox> out = {{bits::E, "E", 108}, {bits::dE, "dE", 109}};
     switch (m) {

@@ -106,6 +106,9 @@ int sort_key_of_command(int command);
 // The mode of a mode command (137 level, 138 gamma, 177 beta, 176 alpha,
 // 175 EC); -1 when none.
 int mode_of_command(int command);
+// Every sort command number and every mode command number, ascending.
+std::vector<int> sort_command_ids();
+std::vector<int> mode_command_ids();
 
 struct MenuItem {
     int key;

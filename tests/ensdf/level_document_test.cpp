@@ -212,13 +212,15 @@ TEST(LevelDocument, ViewsShareOneParsedDataSet) {
     EXPECT_TRUE(doc.UseDS(1));
     EXPECT_EQ(doc.Parse(1), first);
     EXPECT_TRUE(doc.UseDS(1));
-    EXPECT_EQ(first->inuse, 2);
+    EXPECT_EQ(doc.use_count(1), 2);
+    EXPECT_EQ(doc.use_count(0), 0);
 
     doc.ClearDS(1);  // one view closes
     EXPECT_EQ(doc.parsed(1), first);
-    EXPECT_EQ(first->inuse, 1);
+    EXPECT_EQ(doc.use_count(1), 1);
     doc.ClearDS(1);  // the other one
     EXPECT_EQ(doc.parsed(1), nullptr);
+    EXPECT_EQ(doc.use_count(1), 0);
     doc.ClearDS(1);                    // nothing left to release
     EXPECT_NE(doc.Parse(1), nullptr);  // parsed afresh for the next view
     EXPECT_TRUE(sink.items.empty());

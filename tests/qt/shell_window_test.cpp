@@ -505,10 +505,10 @@ TEST(ShellWindow, SelectionCommandsAndHandOver) {
 
     // The views of one data set share its parse; closing them all releases it.
     ensdf::LevelDocument& doc = level->document().level();
-    EXPECT_EQ(doc.parsed(0)->inuse, 2);
+    EXPECT_EQ(doc.use_count(0), 2);
     s.window->frame_of(level)->close();
     settle();
-    EXPECT_EQ(doc.parsed(0)->inuse, 1);
+    EXPECT_EQ(doc.use_count(0), 1);
 
     // References: the keynumber list window.
     w.focus_view(s.common(1));

@@ -1,5 +1,7 @@
 #include "table/qt/table_view.hpp"
 
+#include "table/qt/table_commands.hpp"
+
 #include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -301,41 +303,9 @@ void TableView::set_dataset(const ensdf::Ensdf* data, const ensdf::LevelSelectio
     relayout();
 }
 
-bool TableView::handles(int id) const {
-    if (!model_->has_data()) return false;
-    if (const int m = mode_of_command(id); m >= 0) return model_->mode_available(static_cast<Mode>(m));
-    if (const int key = sort_key_of_command(id); key > 0) {
-        for (const MenuItem& item : model_->sort_menu())
-            if (item.key == key) return true;
-        return false;
-    }
-    switch (id) {
-    case 24:
-    case 25:
-    case 233:
-    case 24334: return true;  // widths, font size, width mode, Save As
-    case 231: return pane_available(0);
-    case 232: return pane_available(1);
-    case 230: return pane_available(2);
-    default: return false;
-    }
-}
+bool TableView::handles(int id) const { return table_commands().enabled(id, *this); }
 
-void TableView::command(int id) {
-    if (!handles(id)) return;
-    if (const int m = mode_of_command(id); m >= 0) return choose_mode(m);
-    if (const int key = sort_key_of_command(id); key > 0) return sort_by(key);
-    switch (id) {
-    case 24: set_column_widths(); break;
-    case 25: set_font_size(); break;
-    case 233: fit_column_widths(); break;
-    case 24334: save_as(); break;
-    case 231: toggle_general_comments(); break;
-    case 232: toggle_xreferences(); break;
-    case 230: toggle_footnotes(); break;
-    default: break;
-    }
-}
+void TableView::command(int id) { table_commands().run(id, *this); }
 
 void TableView::rebuild_panes() {
     const std::vector<std::string>* lists[3] = {&model_->general_comments(), &model_->xreferences(),

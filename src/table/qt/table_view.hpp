@@ -98,6 +98,7 @@ public:
     ~TableView() override;
 
     TableModel& model() { return *model_; }
+    const TableModel& model() const { return *model_; }
     const TableLayout& layout() const { return layout_; }
     TableGeometry& geometry() { return geometry_; }
     TableBody* body() const { return body_; }
