@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "../levelscheme/scheme_test_support.hpp"
+#include "scheme_test_support.hpp"
 #include "gfx/recording_canvas.hpp"
 #include "levelscheme/level_scheme.hpp"
 #include "levelscheme/scheme_printout.hpp"
