@@ -58,13 +58,6 @@ struct BandPlotOptions {
     bool json = false;
 };
 
-// A band by its flag character or the start of its text; -1 when none.
-int find_band(const Ensdf& e, const std::string& name) {
-    int band = name.size() == 1 ? band_by_flag(e, name[0]) : -1;
-    if (band < 0) band = band_by_name(e, name);
-    return band;
-}
-
 bool read_number(std::string_view text, double& v) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -181,22 +174,9 @@ int build_bandplot(const BandPlotArgs& o, const char* prefix, BuiltPlot& out) {
     Ensdf& e = *loaded.ensdf;
     StderrSink sink(o.file);
 
-    SelectLevelFilter filter;
-    if (o.yrast) {
-        filter = yrast_filter();
-    } else if (with_bands) {
-        std::vector<int> chosen;
-        for (const std::string& name : o.bands) {
-            const int band = find_band(e, name);
-            if (band < 1) {
-                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", prefix, name.c_str(),
-                             o.ds, e.dsid().c_str(), e.nBand() - 1, e.nBand() == 2 ? "" : "s");
-                return kExitBadInput;
-            }
-            chosen.push_back(band);
-        }
-        if (auto f = band_dialog_ok(e, filter, chosen)) filter = *f;
-    }
+    const std::optional<SelectLevelFilter> chosen = band_filter(e, o.ds, o.bands, o.yrast, prefix);
+    if (!chosen) return kExitBadInput;
+    SelectLevelFilter filter = *chosen;
 
     out.plot = std::make_unique<BandPlot>(o.x, o.y);
     BandPlot& p = *out.plot;

@@ -188,4 +188,32 @@ bool finish_stdout() {
     return false;
 }
 
+int find_band(const ensdf::Ensdf& e, std::size_t ds, std::string_view name, const char* prefix) {
+    int band = name.size() == 1 ? ensdf::band_by_flag(e, name[0]) : -1;
+    if (band < 0) band = ensdf::band_by_name(e, name);
+    if (band < 1) {
+        std::fprintf(stderr, "%sno band \"%.*s\" in data set %zu (%s); it has %d band%s\n", prefix,
+                     static_cast<int>(name.size()), name.data(), ds, e.dsid().c_str(), e.nBand() - 1,
+                     e.nBand() == 2 ? "" : "s");
+        return -1;
+    }
+    return band;
+}
+
+std::optional<ensdf::SelectLevelFilter> band_filter(const ensdf::Ensdf& e, std::size_t ds,
+                                                    const std::vector<std::string>& bands, bool yrast,
+                                                    const char* prefix) {
+    ensdf::SelectLevelFilter filter;
+    if (yrast) return ensdf::yrast_filter();
+    if (bands.empty()) return filter;
+    std::vector<int> chosen;
+    for (const std::string& name : bands) {
+        const int band = find_band(e, ds, name, prefix);
+        if (band < 1) return std::nullopt;
+        chosen.push_back(band);
+    }
+    if (auto f = ensdf::band_dialog_ok(e, filter, chosen)) filter = *f;
+    return filter;
+}
+
 }  // namespace kestrova::cli

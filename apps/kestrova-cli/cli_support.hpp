@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,17 @@ int load_dataset(const std::string& file, std::size_t ds, const char* prefix, Lo
 // negative, noparity, norelative, nooffset); false with a message when an
 // item is not understood.
 bool parse_level_options(std::string_view options, ensdf::LevelDialogInput& in, std::string& error);
+
+// The band of data set `ds` (`e`) that `name` gives on the command line: a
+// flag character or the start of the band's text. When none matches, says
+// so on standard error ("no band ... it has N bands") and returns -1.
+int find_band(const ensdf::Ensdf& e, std::size_t ds, std::string_view name, const char* prefix);
+// The level filter of --yrast, or of several --band names (one column or
+// series each; none: the whole data set); nullopt after the message when a
+// name matches no band.
+std::optional<ensdf::SelectLevelFilter> band_filter(const ensdf::Ensdf& e, std::size_t ds,
+                                                    const std::vector<std::string>& bands, bool yrast,
+                                                    const char* prefix);
 // Writes `bytes` to a new file beside `path` and renames it over `path`, so
 // a failed write (a full disk, a file-size limit) leaves whatever was there.
 // Every write and the close are checked; on failure the new file

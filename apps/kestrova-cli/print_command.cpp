@@ -217,23 +217,9 @@ int make_scheme_job(const SchemeArgs& a, PrintJob& job) {
     if (const int rc = load_dataset(a.file, a.ds, kPrefix, s->loaded)) return rc;
     Ensdf& e = *s->loaded.ensdf;
     s->sink = std::make_unique<StderrSink>(a.file);
-    SelectLevelFilter filter;
-    if (a.yrast) {
-        filter = yrast_filter();
-    } else if (!a.bands.empty()) {
-        std::vector<int> chosen;
-        for (const std::string& name : a.bands) {
-            int band = name.size() == 1 ? band_by_flag(e, name[0]) : -1;
-            if (band < 0) band = band_by_name(e, name);
-            if (band < 1) {
-                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s)\n", kPrefix, name.c_str(), a.ds,
-                             e.dsid().c_str());
-                return kExitBadInput;
-            }
-            chosen.push_back(band);
-        }
-        if (auto f = band_dialog_ok(e, filter, chosen)) filter = *f;
-    }
+    const std::optional<SelectLevelFilter> chosen = band_filter(e, a.ds, a.bands, a.yrast, kPrefix);
+    if (!chosen) return kExitBadInput;
+    const SelectLevelFilter filter = *chosen;
     s->scheme = std::make_unique<levelscheme::LevelScheme>(&e, filter, nullptr, s->sink.get());
     s->scheme->set_show_handles(false);
     s->scheme->set_layer(a.layer);

@@ -73,14 +73,6 @@ struct SchemeOptions {
 
 using gfx::qt::PictureFormat;
 
-// The band number of a --band argument: a flag character or the start of
-// the band's text; -1 when none matches.
-int find_band(const Ensdf& e, const std::string& name) {
-    int band = name.size() == 1 ? band_by_flag(e, name[0]) : -1;
-    if (band < 0) band = band_by_name(e, name);
-    return band;
-}
-
 // The offscreen platform unless the caller chose one; fonts come from the
 // machine's font configuration.
 std::unique_ptr<QGuiApplication> make_application() {
@@ -125,23 +117,9 @@ int run_scheme(const SchemeOptions& o) {
     std::unique_ptr<Ensdf>& e = loaded.ensdf;
     StderrSink sink(o.file);
 
-    SelectLevelFilter filter;
-    if (o.yrast) {
-        filter = yrast_filter();
-    } else if (!o.bands.empty()) {
-        std::vector<int> chosen;
-        for (const std::string& name : o.bands) {
-            const int band = find_band(*e, name);
-            if (band < 1) {
-                std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", kPrefix, name.c_str(),
-                             o.ds, e->dsid().c_str(), e->nBand() - 1, e->nBand() == 2 ? "" : "s");
-                return kExitBadInput;
-            }
-            chosen.push_back(band);
-        }
-        auto f = band_dialog_ok(*e, filter, chosen);
-        if (f) filter = *f;
-    }
+    const std::optional<SelectLevelFilter> chosen = band_filter(*e, o.ds, o.bands, o.yrast, kPrefix);
+    if (!chosen) return kExitBadInput;
+    SelectLevelFilter filter = *chosen;
 
     auto app = make_application();
     levelscheme::LevelScheme scheme(e.get(), filter, nullptr, &sink);

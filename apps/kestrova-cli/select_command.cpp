@@ -80,13 +80,8 @@ int run_select(const SelectOptions& o, CLI::Option* band_opt, CLI::Option* level
     SelectLevelFilter filter;
     LevelSelection selection;
     if (by_band) {
-        int band = o.band.size() == 1 ? band_by_flag(*e, o.band[0]) : -1;
-        if (band < 0) band = band_by_name(*e, o.band);
-        if (band < 0) {
-            std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s); it has %d band%s\n", kPrefix, o.band.c_str(),
-                         o.ds, e->dsid().c_str(), e->nBand() - 1, e->nBand() == 2 ? "" : "s");
-            return kExitBadInput;
-        }
+        const int band = find_band(*e, o.ds, o.band, kPrefix);
+        if (band < 0) return kExitBadInput;
         selection = e->SelectBand(band + 1, filter, &sink);
     } else if (o.yrast) {
         selection = e->SelectBand(1, filter, &sink);

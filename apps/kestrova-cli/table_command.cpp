@@ -120,13 +120,8 @@ int build_table(const TableArgs& o, const char* prefix, BuiltTable& out) {
     SelectLevelFilter filter;
     LevelSelection& selection = out.selection;
     if (by_band) {
-        int band = o.band.size() == 1 ? band_by_flag(e, o.band[0]) : -1;
-        if (band < 0) band = band_by_name(e, o.band);
-        if (band < 0) {
-            std::fprintf(stderr, "%sno band \"%s\" in data set %zu (%s)\n", prefix, o.band.c_str(), o.ds,
-                         e.dsid().c_str());
-            return kExitBadInput;
-        }
+        const int band = find_band(e, o.ds, o.band, prefix);
+        if (band < 0) return kExitBadInput;
         selection = e.SelectBand(band + 1, filter, &sink);
     } else if (o.yrast) {
         selection = e.SelectBand(1, filter, &sink);
