@@ -6,6 +6,8 @@
 //   ensdf.152 "151EU(N,G) E=TH: SECONDARY G'S" (152Eu): 2645 gammas.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.hpp"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,7 +31,7 @@ struct Loaded {
 };
 
 std::unique_ptr<Loaded> load(const std::string& file, const std::string& dsid, const std::string& nucid) {
-    const fs::path path = fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11" / file;
+    const fs::path path = bench::distribution() / file;
     auto l = std::make_unique<Loaded>();
     std::string error;
     if (!ensdf::read_file(path.string(), l->text, error)) return nullptr;

@@ -14,6 +14,8 @@
 // surface.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.hpp"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -35,38 +37,11 @@ using namespace kestrova;
 
 namespace {
 
-struct Loaded {
-    std::string text;
-    std::unique_ptr<ensdf::Ensdf> e;
-};
-
-// The data set of a distribution file with the given DSID and NUCID; null
-// when the shared data are absent.
-const Loaded* dataset(const std::string& file, const std::string& dsid, const std::string& nucid) {
-    static std::vector<std::unique_ptr<Loaded>> cache;
-    static std::vector<std::string> keys;
-    const std::string key = file + "|" + dsid + "|" + nucid;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        if (keys[i] == key) return cache[i].get();
-    const fs::path path = fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11" / file;
-    auto l = std::make_unique<Loaded>();
-    std::string error;
-    if (!ensdf::read_file(path.string(), l->text, error)) return nullptr;
-    const auto index = ensdf::scan_datasets(l->text);
-    for (std::size_t i = 0; i < index.size() && !l->e; ++i) {
-        if (index[i].dsid != dsid) continue;
-        auto e = ensdf::parse_dataset(l->text, index, i, true, nullptr);
-        if (e && e->nucid().find(nucid) != std::string::npos) l->e = std::move(e);
-    }
-    if (!l->e) return nullptr;
-    keys.push_back(key);
-    cache.push_back(std::move(l));
-    return cache.back().get();
-}
+using Loaded = bench::LoadedDataSet;
 
 const Loaded* largest(int which) {
-    return which == 0 ? dataset("ensdf.152", "151EU(N,G) E=TH: SECONDARY G'S", "152EU")
-                      : dataset("ensdf.038", "ADOPTED LEVELS, GAMMAS", "38AR");
+    return which == 0 ? bench::dataset("ensdf.152", "151EU(N,G) E=TH: SECONDARY G'S", "152EU")
+                      : bench::dataset("ensdf.038", "ADOPTED LEVELS, GAMMAS", "38AR");
 }
 
 // A new view laid out for a 900 x 700 window, every gamma layer shown;
@@ -139,19 +114,8 @@ void WindowPaint(benchmark::State& state) {
 }
 
 #ifdef KESTROVA_BENCH_QT
-QGuiApplication& application() {
-    // One application object per process: another benchmark may have made it.
-    if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return *existing;
-    static int argc = 1;
-    static char name[] = "kestrova_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 void LayoutAndFullPaintQImage(benchmark::State& state) {
-    application();
+    bench::application();
     const Loaded* d = largest(static_cast<int>(state.range(0)));
     if (!d) {
         state.SkipWithError("../shared/data/ensdf/nndc-2023-11 not found");
@@ -176,7 +140,7 @@ void LayoutAndFullPaintQImage(benchmark::State& state) {
 }
 
 void WindowPaintQImage(benchmark::State& state) {
-    application();
+    bench::application();
     const Loaded* d = largest(static_cast<int>(state.range(0)));
     if (!d) {
         state.SkipWithError("../shared/data/ensdf/nndc-2023-11 not found");

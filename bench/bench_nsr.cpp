@@ -4,6 +4,8 @@
 // dictionaries), and looking one keynumber up through its dictionary.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.hpp"
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -20,7 +22,7 @@ using namespace kestrova;
 
 namespace {
 
-fs::path distribution() { return fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11"; }
+using bench::distribution;
 
 std::vector<std::string> chain_files() {
     std::vector<std::string> out;

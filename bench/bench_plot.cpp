@@ -4,6 +4,8 @@
 // KESTROVA_BENCH_QT, onto a QImage through the Qt surface.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.hpp"
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,8 +39,7 @@ struct Dy156 {
 const Dy156* dy156() {
     static std::unique_ptr<Dy156> d = [] {
         auto r = std::make_unique<Dy156>();
-        const fs::path path =
-            fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11" / "ensdf.156";
+        const fs::path path = bench::distribution() / "ensdf.156";
         std::string error;
         if (!ensdf::read_file(path.string(), r->text, error)) return std::unique_ptr<Dy156>();
         const auto index = ensdf::scan_datasets(r->text);
@@ -86,18 +87,8 @@ void BandPlotEveryBand(benchmark::State& state) {
 }
 
 #ifdef KESTROVA_BENCH_QT
-QGuiApplication& application() {
-    if (auto* existing = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return *existing;
-    static int argc = 1;
-    static char name[] = "kestrova_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 void BandPlotEveryBandQImage(benchmark::State& state) {
-    application();
+    bench::application();
     QImage image(900, 600, QImage::Format_RGB32);
     QPainter painter(&image);
     gfx::QtCanvas canvas(painter);

@@ -11,6 +11,8 @@
 // surface.
 #include <benchmark/benchmark.h>
 
+#include "bench_support.hpp"
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -34,7 +36,7 @@ using namespace kestrova;
 
 namespace {
 
-fs::path distribution() { return fs::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data" / "ensdf" / "nndc-2023-11"; }
+using bench::distribution;
 
 struct Case {
     const char* file;
@@ -48,31 +50,11 @@ const Case kCases[] = {
     {"ensdf.038", "ADOPTED LEVELS, GAMMAS", "38AR", table::Mode::Level},
 };
 
-struct Loaded {
-    std::string text;
-    std::vector<ensdf::DS> index;
-    std::size_t ds = 0;
-    std::unique_ptr<ensdf::Ensdf> e;
-};
+using Loaded = bench::LoadedDataSet;
 
 const Loaded* dataset(int which) {
-    static std::unique_ptr<Loaded> cache[3];
-    auto& slot = cache[which];
-    if (slot) return slot->e ? slot.get() : nullptr;
-    slot = std::make_unique<Loaded>();
     const Case& c = kCases[which];
-    std::string error;
-    if (!ensdf::read_file((distribution() / c.file).string(), slot->text, error)) return nullptr;
-    slot->index = ensdf::scan_datasets(slot->text);
-    for (std::size_t i = 0; i < slot->index.size() && !slot->e; ++i) {
-        if (slot->index[i].dsid != c.dsid) continue;
-        auto e = ensdf::parse_dataset(slot->text, slot->index, i, true, nullptr);
-        if (e && e->nucid().find(c.nucid) != std::string::npos) {
-            slot->e = std::move(e);
-            slot->ds = i;
-        }
-    }
-    return slot->e ? slot.get() : nullptr;
+    return bench::dataset(c.file, c.dsid, c.nucid);
 }
 
 void build_layout_paint(gfx::Canvas& canvas, const Loaded& d, table::Mode mode) {
@@ -171,18 +153,8 @@ void ExportAllLevelTables(benchmark::State& state) {
 }
 
 #ifdef KESTROVA_BENCH_QT
-QGuiApplication& table_application() {
-    if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return *app;
-    static int argc = 1;
-    static char name[] = "kestrova_bench";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 void BuildLayoutFirstPaintQImage(benchmark::State& state) {
-    table_application();
+    bench::application();
     const int which = static_cast<int>(state.range(0));
     const Loaded* d = dataset(which);
     if (!d) {
