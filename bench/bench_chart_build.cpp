@@ -26,14 +26,20 @@ std::string store_root() {
 
 const std::string kDataDir = std::string(KESTROVA_SOURCE_DIR) + "/data/chart";
 
-// Every data set of every .enx file read, indexed and parsed.
-void ChartBuildBaselineParseEveryDataSet(benchmark::State& state) {
+std::vector<std::string> enx_files() {
     const std::string root = store_root();
     std::vector<std::string> files;
     std::error_code ec;
     if (!root.empty())
         for (const auto& e : fs::recursive_directory_iterator(fs::path(root) / "ensdf2", ec))
             if (e.is_regular_file() && e.path().extension() == ".enx") files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// Every data set of every .enx file read, indexed and parsed.
+void ChartBuildBaselineParseEveryDataSet(benchmark::State& state) {
+    const auto files = enx_files();
     if (files.empty()) {
         state.SkipWithError("set KESTROVA_STORE_ROOT to a store built by kestrova-cli import");
         return;
@@ -56,6 +62,28 @@ void ChartBuildBaselineParseEveryDataSet(benchmark::State& state) {
     state.counters["datasets"] = benchmark::Counter(static_cast<double>(datasets), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(ChartBuildBaselineParseEveryDataSet)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// What the yrast-slope build opens: every .enx file read and indexed, and
+// its first data set parsed.
+void ChartBuildBaselineParseFirstDataSets(benchmark::State& state) {
+    const auto files = enx_files();
+    if (files.empty()) {
+        state.SkipWithError("set KESTROVA_STORE_ROOT to a store built by kestrova-cli import");
+        return;
+    }
+    for (auto _ : state) {
+        for (const auto& f : files) {
+            std::string text, error;
+            if (!ensdf::read_file(f, text, error)) continue;
+            const auto index = ensdf::scan_datasets(text);
+            if (index.empty()) continue;
+            auto e = ensdf::parse_dataset(text, index, 0, true, nullptr);
+            benchmark::DoNotOptimize(e);
+        }
+    }
+    state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(ChartBuildBaselineParseFirstDataSets)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 class Quiet final : public chart::BuildObserver {};
 

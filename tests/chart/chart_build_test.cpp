@@ -349,6 +349,7 @@ TEST_F(BuildDir, MissingFilesAreAskedAboutOnce) {
         Chart ch = chart("LevelOut(E)\nFindLevel(e=1000-2000)\n",
                          {{16, 8, "O "}, {18, 8, "O "}, {20, 10, "NE"}, {22, 10, "NE"}});
         ch.FindNuclide(22, 10)->lines = {"old"};
+        ch.FindNuclide(18, 8)->value = 5;
         Recorder r;
         r.answer = answer;
         CollectingSink sink;
@@ -361,6 +362,8 @@ TEST_F(BuildDir, MissingFilesAreAskedAboutOnce) {
             EXPECT_EQ(res.missing, 3);
             EXPECT_EQ(lines_of(ch, 20, 10), (std::vector<std::string>{" Number of data found: 1", "      1633.7"}));
             EXPECT_TRUE(lines_of(ch, 22, 10).empty());
+            // Rebuilt without data: no value left over from before.
+            EXPECT_GE(ch.FindNuclide(18, 8)->value, kUndefined);
         } else {
             EXPECT_EQ(res.outcome, BuildOutcome::Aborted);
             EXPECT_TRUE(lines_of(ch, 20, 10).empty());
