@@ -173,7 +173,7 @@ int Builder::EnsdfDB(ChartNuclide& n, std::vector<Variable>& vars) {
     std::error_code ec;
     if (path.empty() || !std::filesystem::is_regular_file(path, ec)) {
         data_.Clear();
-        return missing(n, placeholder, path.empty() ? ProcessingText(n.a, n) : path);
+        return missing(n, placeholder, path.empty() ? printf_text("(no file name for A=%d, Z=%d)", n.a, n.z) : path);
     }
     if (nuc.Open(data_, store_, p_.dbp, n.a, n.z) != 0) return missing(n, placeholder, path);
 
