@@ -444,7 +444,10 @@ std::string chart_section(const std::string& text) {
 
 TEST(ChartBuildRealData, BundledChartsAreWhatTheBuildGives) {
     std::string why;
-    const fs::path root = fs::is_directory(distribution()) ? ImportedStore::instance->root(why) : fs::path();
+    // The recipes over ENSDF need the whole distribution (not imported
+    // under the sanitizers); the charts of the chart database need none.
+    const bool whole = kLastMass >= 300 && fs::is_directory(distribution());
+    const fs::path root = whole ? ImportedStore::instance->root(why) : fs::path();
     int compared = 0;
     for (const auto& e : fs::directory_iterator(kDataDir)) {
         if (e.path().extension() != ".chr") continue;
@@ -454,8 +457,7 @@ TEST(ChartBuildRealData, BundledChartsAreWhatTheBuildGives) {
         CollectingSink sink;
         Chart ch = open_chart(e.path().string(), sink);
         const bool needs_ensdf = ch.params.useensdf || ch.params.dsout;
-        // The recipes over ENSDF need the whole distribution.
-        if (needs_ensdf && (root.empty() || kLastMass < 300)) continue;
+        if (needs_ensdf && root.empty()) continue;
         BuildOptions o;
         o.store_root = root.string();
         o.lines_path = "-";
