@@ -3,7 +3,8 @@
 # store in a temporary directory (a first import, a replacing second one, and
 # a replacing one with --sync), then runs the store benchmarks on that store
 # (open and index every .enx file; open every catalogued nuclide through the
-# store). The temporary store is removed at the end.
+# store; build the yrast-slope chart over it against parsing every data set).
+# The temporary store is removed at the end.
 #   scripts/bench_store.sh [BUILD_DIR]      (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,4 +32,4 @@ printf 'tree: %s .enx files, %s\n' "$(find "$tmp/root/ensdf2/" -name '*.enx' | w
   "$(du -sh "$tmp/root/ensdf2/" | cut -f1)"
 
 # Cold-ish and warm timing of reading the whole tree with the store code.
-KESTROVA_STORE_ROOT="$tmp/root" "$bench" --benchmark_filter='^Store'
+KESTROVA_STORE_ROOT="$tmp/root" "$bench" --benchmark_filter='^(Store|ChartBuild)'

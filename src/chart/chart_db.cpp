@@ -261,7 +261,8 @@ void Chart::ComputeValues() {
     fmin = kUndefined;
     fmax = -kUndefined;
     const bool by_name = params.has_colour && !params.coloraccordingto.empty();
-    const std::string& q = params.coloraccordingto;
+    // A slope is kept in its line " intercept=..., Slope=...".
+    const std::string q = EqualsNoCase(params.coloraccordingto, "slope$") ? "Slope" : params.coloraccordingto;
     for (int a = 1; a < kChains; ++a)
         for (auto& n : chains[a]) {
             n.value = kUndefined;
