@@ -34,6 +34,7 @@ bool gate_script_from_options(const std::string& gate, const std::string& coin, 
                               levelscheme::GateScript& script, std::string& error);
 Command add_chartdb_command(CLI::App& app);
 Command add_chart_eval_command(CLI::App& app);
+Command add_chart_command(CLI::App& app);
 Command add_nsr_index_command(CLI::App& app);
 Command add_refs_command(CLI::App& app);
 Command add_authors_command(CLI::App& app);

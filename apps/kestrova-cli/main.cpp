@@ -56,11 +56,11 @@ int main(int argc, char** argv) {
     check->add_option("--jobs", check_options.jobs, "threads (default: every core)");
 
     const cli::Command extra[] = {
-        cli::add_select_command(app),    cli::add_import_command(app),  cli::add_scheme_command(app),
-        cli::add_print_command(app),     cli::add_table_command(app),   cli::add_bandplot_command(app),
-        cli::add_gate_command(app),      cli::add_chartdb_command(app), cli::add_chart_eval_command(app),
-        cli::add_nsr_index_command(app), cli::add_refs_command(app),    cli::add_authors_command(app),
-        cli::add_fetch_command(app),     cli::add_serve_command(app)};
+        cli::add_select_command(app),  cli::add_import_command(app),    cli::add_scheme_command(app),
+        cli::add_print_command(app),   cli::add_table_command(app),     cli::add_bandplot_command(app),
+        cli::add_gate_command(app),    cli::add_chartdb_command(app),   cli::add_chart_eval_command(app),
+        cli::add_chart_command(app),   cli::add_nsr_index_command(app), cli::add_refs_command(app),
+        cli::add_authors_command(app), cli::add_fetch_command(app),     cli::add_serve_command(app)};
 
     try {
         app.parse(argc, argv);
