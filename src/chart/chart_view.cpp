@@ -188,7 +188,8 @@ void ChartView::rescale(int ndx, int ndy) {
 }
 
 void ChartView::zoom_in() {
-    int ndx = dx_ * 3 / 2, ndy = dy_ * 3 / 2;
+    // At least one more: boxes of 1 would stay 1 for ever.
+    int ndx = std::max(dx_ * 3 / 2, dx_ + 1), ndy = std::max(dy_ * 3 / 2, dy_ + 1);
     if (width_ > 0) ndx = std::min(ndx, width_);
     if (height_ > 0) ndy = std::min(ndy, height_);
     rescale(std::max(ndx, 1), std::max(ndy, 1));

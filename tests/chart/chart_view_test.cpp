@@ -76,6 +76,11 @@ TEST(ChartGeometry, ZoomStepsAndLimits) {
     for (int i = 0; i < 10; ++i) v.zoom_out();
     EXPECT_EQ(v.dx(), 1);
     EXPECT_EQ(v.dy(), 1);
+    // ... and Zoom In leaves boxes of 1 again.
+    v.zoom_in();
+    EXPECT_EQ(v.dx(), 2);
+    v.zoom_in();
+    EXPECT_EQ(v.dx(), 3);
     // Zoom In in a window of no height keeps boxes of at least 1.
     v.xyscale(80, 80, 1600, 0);
     v.zoom_in();
