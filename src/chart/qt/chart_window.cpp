@@ -349,6 +349,9 @@ void ChartWindow::show_navigation() {
         nav->setWindowFlag(Qt::Tool);
         const double aspect = view_->xmax() > 0 ? double(view_->ymax()) / view_->xmax() : 0.7;
         nav->resize(320, std::clamp(static_cast<int>(320 * aspect), 120, 400));
+        // At the top right of the main window, clear of its menus and tool bar.
+        const QRect frame = window()->geometry();
+        nav->move(std::max(frame.right() - nav->width() - 24, frame.left()), frame.top() + 90);
         navigation_ = nav;
     }
     navigation_->show();
