@@ -329,6 +329,46 @@ TEST(ChartFonts, SizesHeldToTheirLimits) {
     EXPECT_EQ(c.legend_font_size, 5);
 }
 
+TEST(ChartPainting, HandEditedSizesAndBinsPaintSafely) {
+    // Chart files are edited by hand: sizes, boxes and bins out of range.
+    const char* inits[] = {
+        "BoxSize(0,0)\nFontSize(0)\nDataFontSize(0)\n",
+        "BoxSize(-5,100000)\nTitleBox(-100,-100,99999999,99999999)\nLegendBox(99999999,-7,-1,5)\n",
+        "NumberOfBin(99)\nColor15(1,2,3,1,2,3)\nColor99(1,2,3,1,2,3)\nHideOutOfRange\n",
+        "NumberOfBin(-3)\nColorSheme(2)\nColorUnit(1e30)\nLegendFontSize(1000)\nLegendTitleFontSize(0)\n",
+        "BoxSize(1,1)\nLegendBox(1,1,2,2)\nTitleFontSize(90)\n",
+    };
+    for (const char* init : inits) {
+        Chart c;
+        CollectingSink sink;
+        ReadChartText(std::string("TITLE: t\nINIT:\n") + init +
+                          "END INIT\nCHART:\n1n (Z=0):V=1\n4He(Z=2):V=2\n60Co(Z=27):V=nan\n208Pb(Z=82):V=1e300\n"
+                          "300Xx(Z=120):V=-5\nEND CHART\n",
+                      c, sink);
+        c.params.coloraccordingto = "V";
+        c.params.has_colour = true;
+        c.ComputeValues();
+        c.ComputeBins();
+        for (auto& chain : c.chains)
+            for (auto& n : chain) n.colour_index += 1000;  // a stale or damaged bin
+        ChartView v(c);
+        RecordingCanvas canvas;
+        for (const auto& [w, h] : {std::pair{1600, 1000}, std::pair{0, 0}, std::pair{1, 1}}) {
+            v.xyscale(c.box_w, c.box_h, w, h);
+            v.paint(canvas, {0, 0, double(std::max(w, 1)), double(std::max(h, 1))});
+            v.paint_all(canvas);
+            v.paint_navigation(canvas, 100, 60);
+            v.zoom_in();
+            v.zoom_out();
+            for (double x = -50; x < v.xmax() + 50; x += std::max(v.dx(), 7)) (void)v.hit({x, v.ymax() / 2.0});
+        }
+        EXPECT_GE(v.dx(), 1) << init;
+        EXPECT_GE(v.dy(), 1) << init;
+        for (const auto& r : canvas.records())
+            if (r.kind == RecordingCanvas::Kind::Text) EXPECT_FALSE(r.text.empty());
+    }
+}
+
 // ---- decay chains
 
 Chart linked_chart() {
