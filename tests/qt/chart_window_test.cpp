@@ -176,6 +176,21 @@ TEST_F(ChartWindowTest, ZoomOutsAndInsPaint) {
     ASSERT_EQ(listed.count(), 1);
 }
 
+TEST_F(ChartWindowTest, DecayChainModeMarksAndPaintsTheChain) {
+    w->view().decay_mode = true;
+    w->view().chains.mask = chart::kDaughters;
+    show(238, 92);
+    QSignalSpy listed(w.get(), &ChartWindow::nuclide_listed);
+    click(vp(), w->box_centre(238, 92));
+    EXPECT_EQ(listed.count(), 0);  // a click starts a chain instead
+    EXPECT_TRUE(w->view().chains.marks(238, 92) & chart::kChainStart);
+    EXPECT_NE(w->view().chains.marks(234, 90), 0);
+    const QImage img = vp()->grab().toImage();
+    const QPoint c = w->box_centre(238, 92);
+    // Its top right corner: clear of the label and of the link down to 234Th.
+    EXPECT_EQ(img.pixelColor(c.x() + w->view().dx() / 2 - 4, c.y() - w->view().dy() / 2 + 4), QColor(255, 0, 0));
+}
+
 TEST_F(ChartWindowTest, PaintedBoxHasItsBinColour) {
     const QImage img = vp()->grab().toImage();
     for (auto [a, z] : {std::pair{60, 27}, std::pair{59, 27}}) {
