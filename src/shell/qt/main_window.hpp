@@ -84,6 +84,7 @@ public:
     ViewHandover get_prev() override;
     const ViewHandover& peek_prev() const { return prev_; }
     ViewBase* open_view(Document* doc, std::size_t template_index) override;
+    ViewBase* open_file(const OpenRequest& request) override { return open_request(request); }
     ViewBase* find_view(Document* doc, std::string_view prefix) override;
     void focus_view(ViewBase* view) override;
     void title_changed(ViewBase* view) override;

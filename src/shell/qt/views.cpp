@@ -1,6 +1,7 @@
 #include "shell/qt/views.hpp"
 
 #include <array>
+#include <cstdio>
 
 #include <QFontMetrics>
 #include <QMainWindow>
@@ -9,8 +10,12 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "chart/qt/chart_commands.hpp"
+#include "chart/qt/chart_window.hpp"
+#include "common/paths.hpp"
 #include "common/settings.hpp"
 #include "ensdf/qt/selection_dialogs.hpp"
+#include "ensdf/store.hpp"
 #include "gfx/qt/qt_canvas.hpp"
 #include "levelscheme/qt/level_commands.hpp"
 #include "levelscheme/qt/level_view.hpp"
@@ -446,22 +451,68 @@ void CommonView::paintEvent(QPaintEvent*) {
 ChartView::ChartView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent)
     : ViewBase(host, doc, template_index, parent) {
     setMinimumSize(120, 80);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    chart_ = new chart::qt::ChartWindow(this, &host.sink());
+    layout->addWidget(chart_);
+    connect(chart_, &chart::qt::ChartWindow::open_nuclide_requested, this, &ChartView::open_nuclide);
+    connect(chart_, &chart::qt::ChartWindow::nuclide_listed, this, [this](int, int, const QString& text) {
+        if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->showMessage(text);
+    });
 }
+
+chart::qt::ChartWindow* ChartView::chart_window() const { return chart_; }
 
 void ChartView::setup_window() {
     host_.get_prev();
     lines_ = first_lines(doc_->text(), 60);
     set_view_title(qs(doc_->path()));
-    update();
+    if (chart_ && chart_->open(doc_->path()) && chart_->chart().NuclideCount() > 0 && host_.main_widget()->isVisible())
+        chart_->show_navigation();
 }
 
-void ChartView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), QColor(250, 250, 244));
-    gfx::QtCanvas c(p);
-    c.set_text_color(gfx::kBlack);
-    c.draw_text({12, 28}, "Chart of the nuclides: " + doc_->path(), gfx::Font{std::string(gfx::kTextFace), 18});
-    draw_lines(c, lines_, 12, 56, gfx::Font{"Courier New", 13}, height() - 4);
+bool ChartView::handles(int id) const {
+    if (!chart_) return false;
+    // A chart is saved whole; while it is being built it is not.
+    if (id == cmd::FileSaveAs) return chart_->can_save();
+    return chart::qt::chart_commands().enabled(id, *chart_);
+}
+
+void ChartView::command(int id) {
+    if (!handles(id)) return;
+    if (id == cmd::FileSaveAs) {
+        FileRequest r{"Save As",
+                      qs(directory_of(doc_->path())),
+                      qs(last_component(doc_->path())),
+                      {"Nuclide charts (*.chr)", "All files (*)"},
+                      0};
+        const QPointer<ChartView> self(this);
+        if (auto c = host_.presenter().save_file(r); c && self && chart_)
+            (void)chart::SaveChart(chart_->chart(), ss(c->path), host_.sink());
+        return;
+    }
+    chart::qt::chart_commands().run(id, *chart_);
+}
+
+void ChartView::open_nuclide(int A, int Z, chart::qt::OpenKind kind, const QString& special) {
+    const auto root = host_.core().catalog_dir();
+    const std::string path = ensdf::store_path(root.value_or(""), 0, A, Z);
+    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    if (!f) {
+        host_.sink().report("Kestrova -- File error", "Failed to open \"" + path + "\"", Severity::Warning);
+        return;
+    }
+    std::fclose(f);
+    const char* prefix = kind == chart::qt::OpenKind::Table  ? "Tabl"
+                         : kind == chart::qt::OpenKind::Plot ? "Plot"
+                                                             : "Draw";
+    const auto t = template_by_description(prefix);
+    if (!t) return;
+    ViewHandover h;
+    if (!special.isEmpty()) h.special = ss(special).substr(0, 64);
+    h.requester = this;
+    host_.set_prev(std::move(h));
+    host_.open_file(OpenRequest{path, *t});
 }
 
 }  // namespace kestrova::shell::qt

@@ -7,7 +7,7 @@
 // data set it is bound to, its level filter and selection, and the
 // selection and view-switch commands. Until the drawings, tables and plots
 // arrive, each shows its title and a summary of its data set.
-// ChartView: a chart file's first lines.
+// ChartView: the chart window (chart/qt) over a chart file.
 
 #include <QListWidget>
 #include <QPointer>
@@ -33,6 +33,10 @@ class LevelView;
 namespace kestrova::table::qt {
 class TableView;
 }
+namespace kestrova::chart::qt {
+class ChartWindow;
+enum class OpenKind;
+}  // namespace kestrova::chart::qt
 
 namespace kestrova::shell::qt {
 
@@ -51,6 +55,8 @@ public:
     virtual ViewHandover get_prev() = 0;
     // A new view of `doc` with template `template_index`, framed and shown.
     virtual ViewBase* open_view(Document* doc, std::size_t template_index) = 0;
+    // Opens a file as the request says (a new document and its view).
+    virtual ViewBase* open_file(const OpenRequest& request) = 0;
     // The first view of `doc` whose name begins with `prefix`.
     virtual ViewBase* find_view(Document* doc, std::string_view prefix) = 0;
     virtual void focus_view(ViewBase* view) = 0;
@@ -165,13 +171,18 @@ class ChartView : public ViewBase {
 public:
     ChartView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent = nullptr);
     void setup_window() override;
+    bool handles(int id) const override;
+    void command(int id) override;
     const std::vector<std::string>& lines() const { return lines_; }
+    chart::qt::ChartWindow* chart_window() const;
 
-protected:
-    void paintEvent(QPaintEvent* e) override;
+    // A double-clicked nuclide's data file opened as a drawing, table or
+    // band plot, its special text handed to the new view.
+    void open_nuclide(int A, int Z, chart::qt::OpenKind kind, const QString& special);
 
 private:
     std::vector<std::string> lines_;
+    QPointer<chart::qt::ChartWindow> chart_;
 };
 
 }  // namespace kestrova::shell::qt

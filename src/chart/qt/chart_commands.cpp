@@ -1,0 +1,33 @@
+#include "chart/qt/chart_commands.hpp"
+
+#include "chart/qt/chart_window.hpp"
+#include "common/command_ids.hpp"
+
+namespace kestrova::chart::qt {
+
+void install_chart_commands(CommandRegistry<ChartWindow>& r) {
+    const auto has_nuclides = [](const ChartWindow& w) { return w.chart().NuclideCount() > 0; };
+    const auto add = [&](int id, void (ChartWindow::*slot)()) {
+        r.add(
+            id, [slot](ChartWindow& w) { (w.*slot)(); }, has_nuclides);
+    };
+    add(cmd::SetScale, &ChartWindow::set_scale);
+    add(cmd::ZoomIn, &ChartWindow::zoom_in);
+    add(cmd::ZoomOut, &ChartWindow::zoom_out);
+    add(cmd::SelectField, &ChartWindow::select_field);
+    add(cmd::ColourScheme, &ChartWindow::select_colour_scheme);
+    add(cmd::DecayChain, &ChartWindow::toggle_decay_chain);
+    add(cmd::NavigationWindow, &ChartWindow::toggle_navigation);
+    // "&Build chart" joins when the build is wired to the window.
+}
+
+const CommandRegistry<ChartWindow>& chart_commands() {
+    static const CommandRegistry<ChartWindow> registry = [] {
+        CommandRegistry<ChartWindow> r;
+        install_chart_commands(r);
+        return r;
+    }();
+    return registry;
+}
+
+}  // namespace kestrova::chart::qt

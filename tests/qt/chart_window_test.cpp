@@ -1,0 +1,308 @@
+// The chart window driven as a user would: clicks list a nuclide's lines,
+// double clicks ask for its data, legend and title clicks edit them, zoom
+// and the navigation window; the main window opens a double-clicked
+// nuclide's level scheme.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QSignalSpy>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "chart/chart_view.hpp"
+#include "chart/legend.hpp"
+#include "chart/qt/chart_dialogs.hpp"
+#include "chart/qt/chart_window.hpp"
+#include "chart/qt/small_chart.hpp"
+#include "chart_fixture.hpp"
+#include "common/command_ids.hpp"
+#include "qt_test_support.hpp"
+#include "shell/app_core.hpp"
+#include "shell/qt/main_window.hpp"
+#include "shell/qt/views.hpp"
+
+namespace kestrova::qttest {
+namespace {
+
+using chart::qt::ChartWindow;
+using chart::qt::OpenKind;
+
+void send(QWidget* to, QEvent::Type type, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent ev(type, QPointF(p), to->mapToGlobal(QPointF(p)), Qt::LeftButton, buttons, mods);
+    QApplication::sendEvent(to, &ev);
+}
+void click(QWidget* to, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    send(to, QEvent::MouseButtonPress, p, mods);
+    send(to, QEvent::MouseButtonRelease, p, mods);
+}
+void double_click(QWidget* to, QPoint p, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    click(to, p, mods);
+    send(to, QEvent::MouseButtonDblClick, p, mods);
+    send(to, QEvent::MouseButtonRelease, p, mods);
+}
+
+// A window over the half-life chart, 60Co in sight.
+class ChartWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto c = std::make_unique<chart::Chart>();
+        if (!test::open_half_life_with_values(*c)) GTEST_SKIP() << "the bundled half-life chart cannot be opened";
+        w = std::make_unique<ChartWindow>();
+        w->resize(1600, 1000);
+        w->set_chart(std::move(c));
+        w->grab();
+        show(60, 27);
+    }
+    // Scrolls the box of (A, Z) into the middle of the window.
+    void show(int a, int z) {
+        chart::ChartView& v = w->view();
+        v.scroll_to((a - z) - v.width() / v.dx() / 2 + 3, 0);
+        const int row = static_cast<int>((v.ymax() - (z * v.dy() + v.my())) / v.dy());
+        v.scroll_to(v.scroll_x(), row - v.height() / v.dy() / 2);
+        w->sync_from_view();
+        w->grab();
+    }
+    QWidget* vp() const { return w->viewport(); }
+    std::unique_ptr<ChartWindow> w;
+};
+
+TEST_F(ChartWindowTest, ClickListsTheNuclidesLines) {
+    QSignalSpy listed(w.get(), &ChartWindow::nuclide_listed);
+    click(vp(), w->box_centre(60, 27));
+    ASSERT_EQ(listed.count(), 1);
+    EXPECT_EQ(listed[0][0].toInt(), 60);
+    EXPECT_EQ(listed[0][1].toInt(), 27);
+    EXPECT_TRUE(listed[0][2].toString().startsWith("60Co: LogT=")) << listed[0][2].toString().toStdString();
+    QListWidget* list = w->list_window();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->windowTitle(), "60Co");
+    ASSERT_EQ(list->count(), 1);
+    EXPECT_TRUE(list->item(0)->text().startsWith("LogT=8.2"));  // 5.27 years
+    // Outside every box: nothing.
+    click(vp(), QPoint(2, 2));
+    EXPECT_EQ(listed.count(), 1);
+}
+
+TEST_F(ChartWindowTest, DoubleClickAsksForTheNuclidesData) {
+    qRegisterMetaType<OpenKind>("kestrova::chart::qt::OpenKind");
+    QSignalSpy open(w.get(), &ChartWindow::open_nuclide_requested);
+    double_click(vp(), w->box_centre(60, 27));
+    ASSERT_EQ(open.count(), 1);
+    EXPECT_EQ(open[0][0].toInt(), 60);
+    EXPECT_EQ(open[0][1].toInt(), 27);
+    EXPECT_EQ(open[0][2].value<OpenKind>(), OpenKind::Draw);
+    double_click(vp(), w->box_centre(60, 27), Qt::ShiftModifier);
+    ASSERT_EQ(open.count(), 2);
+    EXPECT_EQ(open[1][2].value<OpenKind>(), OpenKind::Table);
+}
+
+TEST_F(ChartWindowTest, LegendAndTitleClicksEditThem) {
+    chart::ChartView& v = w->view();
+    w->chart().color.show_central = true;  // central values on the labels
+    w->chart().legend_box[2] = -1;
+    const auto& lb = w->chart().legend_box;
+    v.scroll_to(lb[0] / v.dx() - 2, lb[1] / v.dy() - 2);
+    w->sync_from_view();
+    w->grab();
+    ASSERT_GT(v.legend_hits.entries, 3);
+    auto at = [&](const gfx::Rect& r) {
+        const gfx::Point o = v.origin();
+        return QPoint(static_cast<int>((r.left + r.right) / 2 - o.x), static_cast<int>((r.top + r.bottom) / 2 - o.y));
+    };
+    int scheme = 0, colours = 0;
+    w->colour_scheme_dialog = [&] {
+        ++scheme;
+        return false;
+    };
+    w->choose_colour = [&](chart::Rgb& c) {
+        ++colours;
+        c = chart::Rgb{1, 2, 3};
+        return true;
+    };
+    click(vp(), at(v.legend_hits.title));
+    EXPECT_EQ(scheme, 1);
+    click(vp(), at(v.legend_hits.colour[2]));
+    EXPECT_EQ(colours, 1);
+    EXPECT_EQ(w->chart().color.colour[2], (chart::Rgb{1, 2, 3}));
+    // A central value typed on a label: the bins follow, the limits stay the user's.
+    QString asked;
+    w->ask_text = [&](const QString& title, const QString&, QString& text) {
+        asked = title;
+        text = "7.25";
+        return true;
+    };
+    click(vp(), at(v.legend_hits.label[3]));
+    EXPECT_EQ(asked, "value for the color");
+    EXPECT_FLOAT_EQ(w->chart().color.central[3], 7.25f);
+    EXPECT_TRUE(w->chart().color.keep_user_limits);
+    // The title.
+    const auto& tb = w->chart().title_box;
+    v.scroll_to(tb[0] / v.dx() - 1, tb[1] / v.dy() - 1);
+    w->sync_from_view();
+    w->grab();
+    w->ask_text = [&](const QString& title, const QString&, QString& text) {
+        asked = title;
+        text = QString(80, 'x');
+        return true;
+    };
+    click(vp(), at(v.title_rect()));
+    EXPECT_EQ(asked, "Change Title");
+    EXPECT_EQ(w->chart().params.ttl, std::string(49, 'x'));
+}
+
+TEST_F(ChartWindowTest, ZoomOutsAndInsPaint) {
+    for (int i = 0; i < 20; ++i) {
+        w->zoom_out();
+        ASSERT_FALSE(w->grab().isNull());
+    }
+    EXPECT_EQ(w->view().dx(), 1);
+    for (int i = 0; i < 20; ++i) {
+        w->zoom_in();
+        ASSERT_FALSE(w->grab().isNull());
+    }
+    EXPECT_GE(w->view().dx(), 80);
+    // A click at any size still finds the box under it.
+    show(60, 27);
+    QSignalSpy listed(w.get(), &ChartWindow::nuclide_listed);
+    click(vp(), w->box_centre(60, 27));
+    ASSERT_EQ(listed.count(), 1);
+}
+
+TEST_F(ChartWindowTest, DecayChainModeMarksAndPaintsTheChain) {
+    w->view().decay_mode = true;
+    w->view().chains.mask = chart::kDaughters;
+    show(238, 92);
+    QSignalSpy listed(w.get(), &ChartWindow::nuclide_listed);
+    click(vp(), w->box_centre(238, 92));
+    EXPECT_EQ(listed.count(), 0);  // a click starts a chain instead
+    EXPECT_TRUE(w->view().chains.marks(238, 92) & chart::kChainStart);
+    EXPECT_NE(w->view().chains.marks(234, 90), 0);
+    const QImage img = vp()->grab().toImage();
+    const QPoint c = w->box_centre(238, 92);
+    // Its top right corner: clear of the label and of the link down to 234Th.
+    EXPECT_EQ(img.pixelColor(c.x() + w->view().dx() / 2 - 4, c.y() - w->view().dy() / 2 + 4), QColor(255, 0, 0));
+}
+
+TEST_F(ChartWindowTest, PaintedBoxHasItsBinColour) {
+    const QImage img = vp()->grab().toImage();
+    for (auto [a, z] : {std::pair{60, 27}, std::pair{59, 27}}) {
+        const chart::ChartNuclide* n = w->chart().FindNuclide(a, z);
+        ASSERT_NE(n, nullptr);
+        const gfx::Color want = chart::BoxColour(w->chart().color, *n);
+        const QPoint c = w->box_centre(a, z);
+        const QColor got = img.pixelColor(c.x() - w->view().dx() / 2 + 4, c.y() + w->view().dy() / 2 - 4);
+        EXPECT_EQ(got, QColor(want.r, want.g, want.b)) << a;
+    }
+}
+
+TEST_F(ChartWindowTest, NavigationDragScrollsAndControlDragMovesTheLegend) {
+    w->show_navigation();
+    chart::qt::SmallChart* nav = w->navigation();
+    ASSERT_NE(nav, nullptr);
+    nav->resize(300, 200);
+    nav->grab();
+    const chart::ChartView& v = w->view();
+    const gfx::Rect r = v.navigation_view_rect(nav->width(), nav->height());
+    const QPoint from(static_cast<int>((r.left + r.right) / 2), static_cast<int>((r.top + r.bottom) / 2));
+    const int before = v.scroll_x();
+    send(nav, QEvent::MouseButtonPress, from);
+    send(nav, QEvent::MouseMove, from + QPoint(40, 0));
+    send(nav, QEvent::MouseButtonRelease, from + QPoint(40, 0));
+    EXPECT_GT(v.scroll_x(), before + 10);
+    // Control-drag of the reduced legend moves the legend.
+    const gfx::Rect l = v.navigation_rect_of(v.legend_rect(), nav->width(), nav->height());
+    const QPoint on(static_cast<int>(l.left + 2), static_cast<int>(l.top + 2));
+    const int legend_x = w->chart().legend_box[0];
+    send(nav, QEvent::MouseButtonPress, on, Qt::ControlModifier);
+    send(nav, QEvent::MouseMove, on - QPoint(50, 0), Qt::ControlModifier);
+    send(nav, QEvent::MouseButtonRelease, on - QPoint(50, 0), Qt::ControlModifier);
+    EXPECT_LT(w->chart().legend_box[0], legend_x - 1000);
+    EXPECT_FALSE(w->grab().isNull());
+}
+
+TEST_F(ChartWindowTest, ColourDialogKeepsWholeRangeTexts) {
+    // 12 characters once cut "-1.23457e-05" to "-1.23457e-0": OK changed the range.
+    chart::Chart& c = w->chart();
+    c.color.unit = 0;
+    for (auto& chain : c.chains)
+        for (auto& n : chain)
+            if (n.value < chart::kUndefined) n.value = -1.23456789e-05 * (1 + (n.a % 7));
+    c.fmin = -1.23456789e-05 * 7;
+    c.fmax = -1.23456789e-05;
+    chart::Recolour(c, c.fmin, c.fmax);
+    const auto lower = c.color.lower, upper = c.color.upper;
+    chart::qt::ColourSchemeDialog d(c);
+    EXPECT_EQ(d.min_edit()->text(), "-8.64198e-05");
+    EXPECT_EQ(d.max_edit()->text(), "-1.23457e-05");
+    d.accept();
+    EXPECT_NEAR(c.color.upper[static_cast<std::size_t>(c.color.nbin - 1)],
+                upper[static_cast<std::size_t>(c.color.nbin - 1)], 1e-10);
+    EXPECT_NEAR(c.color.lower[0], lower[0], 1e-10);
+}
+
+// The main window: a chart file opens in the chart window, and a double
+// click on 98Ru opens its level scheme from the sample database.
+TEST(ChartInShell, DoubleClickOpensTheLevelScheme) {
+    TempDir home;
+    write_file(home / "kestrova.ini", "[ENSDF DATABASE]\nCatalogDir=" + sample_database() + "\nUseInternetDB=no\n");
+    chart::Chart built;
+    if (!test::open_half_life_with_values(built)) GTEST_SKIP() << "the bundled half-life chart cannot be opened";
+    TempDir charts;
+    std::filesystem::create_symlink(test::bundled_charts() / "nerith.dat", charts / "nerith.dat");
+    std::filesystem::create_symlink(test::bundled_charts() / "nerith.dcy", charts / "nerith.dcy");
+    CollectingSink sink;
+    ASSERT_TRUE(chart::SaveChart(built, charts / "half-life.chr", sink));
+
+    shell::AppCore core(home.str());
+    core.init_global(std::time(nullptr));
+    RecordingPresenter presenter;
+    {
+        shell::qt::MainWindow window(core, presenter);
+        window.show_initial();
+        window.open_by_name(charts / "half-life.chr");
+        auto* view = dynamic_cast<shell::qt::ChartView*>(window.active_view());
+        ASSERT_NE(view, nullptr);
+        ChartWindow* cw = view->chart_window();
+        ASSERT_NE(cw, nullptr);
+        ASSERT_GT(cw->chart().NuclideCount(), 3000u);
+        EXPECT_TRUE(window.command_enabled(kestrova::cmd::ZoomIn));
+        EXPECT_TRUE(window.command_enabled(kestrova::cmd::DecayChain));
+        EXPECT_TRUE(window.command_enabled(kestrova::cmd::FileSaveAs));
+        cw->set_building(true);
+        EXPECT_FALSE(window.command_enabled(kestrova::cmd::FileSaveAs));
+        cw->set_building(false);
+
+        const std::size_t views = window.views().size();
+        // 98Ru in sight, then a double click on it.
+        chart::ChartView& v = cw->view();
+        cw->resize(1200, 800);
+        v.scroll_to((98 - 44) - v.width() / v.dx() / 2,
+                    static_cast<int>((v.ymax() - (44 * v.dy() + v.my())) / v.dy()) - v.height() / v.dy() / 2);
+        cw->sync_from_view();
+        double_click(cw->viewport(), cw->box_centre(98, 44));
+        ASSERT_EQ(window.views().size(), views + 1) << testing::PrintToString(presenter.lines());
+        EXPECT_EQ(window.active_view()->kind(), shell::ViewKind::LevelScheme);
+        // A nuclide without a file in the database: a message, no view.
+        v.scroll_to((60 - 27) - v.width() / v.dx() / 2,
+                    static_cast<int>((v.ymax() - (27 * v.dy() + v.my())) / v.dy()) - v.height() / v.dy() / 2);
+        cw->sync_from_view();
+        presenter.shown.clear();
+        double_click(cw->viewport(), cw->box_centre(60, 27));
+        EXPECT_EQ(window.views().size(), views + 1);
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        EXPECT_NE(presenter.lines()[0].find("Failed to open"), std::string::npos) << presenter.lines()[0];
+        window.close();
+        settle();
+    }
+}
+
+}  // namespace
+}  // namespace kestrova::qttest
