@@ -115,8 +115,8 @@ int run_chart(const ChartOptions& o) {
         std::fprintf(stderr, "%s%s: the output file must end in .svg, .png or .pdf\n", kPrefix, o.out.c_str());
         return kExitBadInput;
     }
-    if (o.out.empty() && !o.json) {
-        std::fprintf(stderr, "%sgive --out FILE.png|svg|pdf or --json\n", kPrefix);
+    if (o.out.empty() && !o.json && !o.build.build) {
+        std::fprintf(stderr, "%sgive --out FILE.png|svg|pdf, --json or --build\n", kPrefix);
         return kExitBadInput;
     }
     if (o.zoom != 0 && !(o.zoom > 0 && o.zoom <= 20 && std::isfinite(o.zoom))) {
@@ -152,7 +152,8 @@ int run_chart(const ChartOptions& o) {
     if (o.build.build) {
         if (const int rc = run_chart_build_cli(c, o.build)) return rc;
     } else if (o.out.empty() && o.chain.empty()) {
-        std::fprintf(stderr, "%snothing to do (give --out or --build)\n", kPrefix);
+        std::fprintf(stderr, "%snothing to do: --json prints a decay chain (give --chain) or what --out drew\n",
+                     kPrefix);
         return kExitBadInput;
     }
     if (!o.field.empty()) {
