@@ -168,6 +168,11 @@ bool LevelScheme::prepare(gfx::Canvas& canvas) {
         layout_.cal_ymax();
         changed = true;
     }
+    if (show_top_) {
+        show_top_ = false;
+        layout_.scroll_y = 0;
+        changed = true;
+    }
     return changed;
 }
 
@@ -268,7 +273,10 @@ void LevelScheme::toggle_legend() {
 }
 
 void LevelScheme::toggle_parent() {
-    if (can_show_parent()) options_.show_parent = !options_.show_parent;
+    if (!can_show_parent()) return;
+    options_.show_parent = !options_.show_parent;
+    // The box stands in its room above the scheme: bring it into view.
+    show_top_ = options_.show_parent && parent_room_ > 0;
 }
 
 void LevelScheme::save_view_size() const {

@@ -53,6 +53,8 @@ public:
     void set_filter(const ensdf::SelectLevelFilter& filter);
 
     ensdf::Ensdf* dataset() const { return data_; }
+    // Where the selection's messages go (null: nowhere).
+    void set_sink(DiagnosticSink* sink) { sink_ = sink; }
     const ensdf::SelectLevelFilter& filter() const { return filter_; }
     const SchemeLayout& layout() const { return layout_; }
     SchemeLayout& layout() { return layout_; }
@@ -146,6 +148,7 @@ private:
     int client_w_ = 500, client_h_ = 300;
     bool fitted_ = true;
     int parent_room_ = 0;
+    bool show_top_ = false;  // the parent box was turned on: show the top of the picture
     bool bands_pending_ = false;
     FontSizes drawn_fonts_;  // font sizes of the last layout
     Gating gating_;

@@ -16,11 +16,10 @@ namespace kestrova::levelscheme {
 std::string layer_status_text(const SchemeLayout& L);
 
 // Level labels may need this many window heights before the view opens on
-// the lowest levels only; it then keeps the levels whose labels fit in
-// kNarrowedHeights (fewer, since the scale fitted to the fewer levels
-// spreads their labels again).
+// the lowest levels only; it then keeps the levels whose labels fit in the
+// window, so that each label stands beside its level.
 inline constexpr int kCrowdedHeights = 3;
-inline constexpr int kNarrowedHeights = 2;
+inline constexpr int kNarrowedHeights = 1;
 
 struct LowestLevels {
     ensdf::SelectLevelFilter filter;  // the levels up to an energy

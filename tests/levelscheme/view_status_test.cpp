@@ -112,6 +112,8 @@ TEST(LevelSchemeFit, ParentBoxCoversNoLevel) {
             s.toggle_parent();
             ASSERT_TRUE(s.parent_shown());
             s.prepare(canvas);
+            // Turned on, the box is brought into view with the top of the picture.
+            if (c.clear) EXPECT_EQ(s.scroll_y(), 0);
             int worst = 0;
             for (int y : {s.scroll_y(), 0, s.scroll_range_y() / 2, s.scroll_range_y()}) {
                 SCOPED_TRACE("room " + std::to_string(c.room) + ", " + std::to_string(w) + "x" + std::to_string(h) +

@@ -13,6 +13,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -267,6 +268,7 @@ TEST(FirstPicture, ParentBoxOfTheEcDecayCoversNoLevelLine) {
     view.toggle_parent();
     view.grab();
     ASSERT_TRUE(view.scheme().parent_shown());
+    if (const char* shot = std::getenv("KESTROVA_TEST_SHOT")) view.grab().save(shot);
     const QSize size = view.viewport()->size();
     for (int y : {view.scheme().scroll_y(), 0}) {
         view.verticalScrollBar()->setValue(y);

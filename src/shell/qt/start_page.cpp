@@ -31,18 +31,16 @@ StartPage::StartPage(QWidget* parent) : QWidget(parent) {
         b->setObjectName(object);
         b->setMinimumWidth(220);
         auto* l = new QLabel(text, this);
-        l->setWordWrap(true);
         choices->addWidget(b, row, 0);
         choices->addWidget(l, row, 1);
         return b;
     };
-    sample_ = add(0, "Open the sample database", "openSample",
-                  "A few nuclides of the evaluated data, bundled with the program: a quick look around.");
+    sample_ =
+        add(0, "Open the sample database", "openSample", "A few nuclides bundled with Kestrova: a quick look around.");
     import_ = add(1, "Import ENSDF files...", "importEnsdf",
-                  "Build a database from ENSDF files you have (the mass-chain files ensdf.001 ... ensdf.300 of "
-                  "a distribution, or single data sets): choose the files or their folder.");
+                  "Build a database from ENSDF files, or from a folder of them (ensdf.001 ... ensdf.300).");
     folder_ = add(2, "Choose a database folder...", "chooseDatabase",
-                  "Use a database built earlier: the folder that holds its catalog.log.");
+                  "Use a database built earlier: the folder holding its catalog.log.");
     choices->setColumnStretch(1, 1);
 
     close_ = new QPushButton("Close this page", this);
@@ -59,7 +57,7 @@ StartPage::StartPage(QWidget* parent) : QWidget(parent) {
     inner->addWidget(close_, 0, Qt::AlignLeft);
     auto* holder = new QWidget(this);
     holder->setLayout(inner);
-    holder->setMaximumWidth(720);
+    holder->setMaximumWidth(900);
 
     auto* outer = new QVBoxLayout(this);
     outer->addStretch(1);

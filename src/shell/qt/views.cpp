@@ -112,7 +112,11 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
         // says so, and names the gamma layer shown.
         connect(scheme_, &levelscheme::qt::LevelView::crowded, this,
                 [this](const ensdf::SelectLevelFilter& f, const QString& text) {
+                    // Chosen for the user, so the selection's remarks on
+                    // the data stay quiet.
+                    scheme_->scheme().set_sink(nullptr);
                     UpdateBand(f);
+                    scheme_->scheme().set_sink(&host_.sink());
                     narrowed_text_ = text;
                     show_status(text);
                 });
