@@ -228,6 +228,25 @@ TEST(FirstStart, CancelMidwayLeavesThePreviousDatabaseWhole) {
     EXPECT_NE(s.presenter.shown[0].text.find(junk.string()), std::string::npos) << s.presenter.shown[0].text;
 }
 
+TEST(FirstStart, NuclideSelectionRemembersTheLastMassNumber) {
+    const std::string db = "[ENSDF DATABASE]\nCatalogDir=" + sample_database() + "\nUseInternetDB=no\n";
+    {
+        Session s(db + "[Nuclide Selection]\nMassNumber=150\n");
+        s.window->command(cmd::SelectNucleus);
+        ASSERT_TRUE(s.window->nuclide_window());
+        EXPECT_EQ(s.window->nuclide_window()->mass_number(), 150);
+    }
+    Session s(db);
+    s.window->command(cmd::SelectNucleus);
+    auto* list = s.window->nuclide_window();
+    ASSERT_TRUE(list);
+    list->set_mass_number(98);
+    list->select_z(44);
+    list->ok();
+    settle();
+    EXPECT_NE(read_file(s.home / "kestrova.ini").find("MassNumber=98"), std::string::npos);
+}
+
 // ---------------------------------------------------------------------------
 // The first picture
 

@@ -32,6 +32,7 @@
 #include "print/qt/print_commands.hpp"
 #include "shell/commands.hpp"
 #include "shell/first_start.hpp"
+#include "shell/keys.hpp"
 #include "shell/qt/editor_view.hpp"
 #include "shell/qt/start_page.hpp"
 #include "shell/view_support.hpp"
@@ -716,7 +717,11 @@ void MainWindow::cm_select_nucleus() {
 void MainWindow::show_nuclide_window() {
     if (!nuc_list_) {
         nuc_list_ = new ensdf::qt::NuclideListWindow(catalog_.get(), sink_, this);
-        nuc_list_->set_mass_number(catalog_ ? first_listed_mass(*catalog_, 0) : 1);
+        // The mass number of the nuclide last opened, else the catalog's first.
+        const int last = core_.settings().get_int(key::LastMassNumber);
+        nuc_list_->set_mass_number(last >= 1 && last <= ensdf::kCatalogMassNumbers ? last
+                                   : catalog_                                     ? first_listed_mass(*catalog_, 0)
+                                                                                  : 1);
         connect(nuc_list_, &ensdf::qt::NuclideListWindow::chosen, this, &MainWindow::nuclide_chosen);
         nuc_list_->move(geometry().topLeft() + QPoint(40, 80));
     } else {
@@ -728,6 +733,7 @@ void MainWindow::show_nuclide_window() {
 }
 
 void MainWindow::nuclide_chosen(int A, int Z, int kind) {
+    (void)core_.settings().set(key::LastMassNumber, std::to_string(A));
     ensdf::Store store(core_.catalog_dir().value_or(""));
     store.define = [this](ensdf::Store& s) {
         cm_show_database();
