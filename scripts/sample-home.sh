@@ -3,8 +3,11 @@
 #
 #   scripts/sample-home.sh BUILD_DIR
 #
-# Imports data/sample/*.ens with kestrova-cli into BUILD_DIR/sample-db and
-# writes BUILD_DIR/sample-home/kestrova.ini choosing that database as the
+# Imports the whole ENSDF distribution ../shared/data/ensdf/nndc-2023-11 when
+# it is beside the checkout (KESTROVA_ENSDF=DIR names another folder of ENSDF
+# files; KESTROVA_ENSDF=sample forces the bundled sample), else the bundled
+# sample data/sample/*.ens, with kestrova-cli into BUILD_DIR/sample-db
+# (replacing what an earlier run put there) and writes BUILD_DIR/sample-home/kestrova.ini choosing that database as the
 # local source ("ENSDF DATABASE": CatalogDir, UseInternetDB=no), with the
 # reference files built from the same files in BUILD_DIR/sample-nsr as the
 # local references ("NSR DATABASE": NSRDir, UseInternetNSR=no). A settings
@@ -17,10 +20,18 @@ cli="$build/apps/kestrova-cli/kestrova-cli"
 db="$build/sample-db"
 home="$build/sample-home"
 
-if ! log=$("$cli" import data/sample/*.ens --to "$db" 2>&1); then
+distribution=${KESTROVA_ENSDF:-../shared/data/ensdf/nndc-2023-11}
+if [ "$distribution" != sample ] && [ -d "$distribution" ]; then
+  sources=("$distribution")
+else
+  sources=(data/sample/*.ens)
+fi
+if ! log=$("$cli" import "${sources[@]}" --to "$db" --replace 2>&1); then
   echo "$log" >&2
   exit 1
 fi
+# Which data the viewer shows, on stderr so that stdout stays the directory.
+echo "sample database: ${log##*$'\n'}" >&2
 nsr="$build/sample-nsr"
 if ! log=$("$cli" nsr-index --out "$nsr" --ensdf data/sample/*.ens 2>&1); then
   echo "$log" >&2

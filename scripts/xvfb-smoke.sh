@@ -38,7 +38,8 @@ for _ in $(seq 1 100); do
   sleep 0.05
 done
 
-enx=$(find "$build/sample-db/ensdf2/" -name '*.enx' | sort | head -n 1)
+# sed reads to the end: head would leave sort to die of SIGPIPE on a whole distribution.
+enx=$(find "$build/sample-db/ensdf2/" -name '*.enx' | sort | sed -n 1p)
 set +e
 env -u QT_QPA_PLATFORM DISPLAY="$display" XDG_RUNTIME_DIR="$work/xdg" KESTROVA_HOME="$work/home" \
   timeout 60 "$viewer" --report-startup --command 17 --quit-after-ms 1500 --screenshot "$shot" "$enx" \

@@ -67,6 +67,9 @@ inline constexpr int SelectField = 376;
 inline constexpr int ColourScheme = 381;
 inline constexpr int NavigationWindow = 382;
 inline constexpr int DecayChain = 392;
+// Leading a new user to data: an import from the viewer, the start page.
+inline constexpr int ImportEnsdf = 410;
+inline constexpr int StartPage = 411;
 inline constexpr int Exit = 24310;
 inline constexpr int EditUndo = 24321;
 inline constexpr int EditCut = 24322;

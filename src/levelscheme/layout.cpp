@@ -329,7 +329,7 @@ void SchemeLayout::auto_scale() {
         scale = 0.2f;
         return;
     }
-    int room = h - 115;
+    int room = h - 115 - top_room;
     if (band_mode) {
         int T = 0;
         for (int k = 0; k < nband; ++k) T = std::max(T, bands[static_cast<std::size_t>(k)].title_height());
@@ -393,6 +393,7 @@ void SchemeLayout::cal_ymax() {
         const int pt = std::max(placed_of(top), 0), pb = std::max(placed_of(bottom), 0);
         ymax = pt - pb + 120;
     }
+    ymax += top_room;
     content_height = ymax;
     if (ymax < h) {
         yR = 0;

@@ -158,6 +158,7 @@ public:
     // ---- Extent and scrolling ----
     int ymax = 0;
     int content_height = 0;  // height of the drawing before rounding to scroll steps
+    int top_room = 0;        // rows kept free above the scheme (for the parent box)
     int w = 500, h = 300;    // client size the layout was made for
     int y0 = -99;            // row of the baseline; below -50: no layout yet
     int xU = 10, yU = 10, xR = 40, yR = 500;

@@ -93,6 +93,7 @@ void LevelScheme::set_filter(const ensdf::SelectLevelFilter& filter) {
     if (layout_.iLayer > 0) layout_.iLayer = 1;
     layout_.h = 0;  // scale automatically at the next paint
     layout_.scale = 0.2f;
+    fitted_ = true;
     layout_.band_mode = filter_.Flag == ensdf::FilterKind::SelectBands;
     layout_.selbands = layout_.band_mode ? filter_.selbands : std::string();
     layout_.bands.clear();
@@ -142,6 +143,13 @@ bool LevelScheme::prepare(gfx::Canvas& canvas) {
     if (!(layout_.fonts == drawn_fonts_)) changed = true;
     drawn_fonts_ = layout_.fonts;
 
+    // The parent box's room, kept above the scheme while the box is shown.
+    const int room = options_.show_parent && !layout_.band_mode ? parent_room_ : 0;
+    if (room != layout_.top_room) {
+        layout_.top_room = room;
+        if (fitted_ && layout_.h != 0) layout_.auto_scale();
+        relayout_now = true;
+    }
     bool size_changed = layout_.w != client_w_ || layout_.h != client_h_;
     if (layout_.h == 0) {
         layout_.y0 = -99;
@@ -152,11 +160,17 @@ bool LevelScheme::prepare(gfx::Canvas& canvas) {
     } else if (size_changed) {
         layout_.w = client_w_;
         layout_.h = client_h_;
+        if (fitted_) layout_.auto_scale();
     }
     if (layout_.scale != layout_.layout_scale || size_changed || relayout_now) {
         layout_.update_ie();
         layout_.measure_extent(canvas);
         layout_.cal_ymax();
+        changed = true;
+    }
+    if (show_top_) {
+        show_top_ = false;
+        layout_.scroll_y = 0;
         changed = true;
     }
     return changed;
@@ -171,6 +185,7 @@ void LevelScheme::paint(gfx::Canvas& canvas, const gfx::Rect& region) {
 }
 
 void LevelScheme::scroll_to(int x, int y) {
+    if (x != layout_.scroll_x || y != layout_.scroll_y) fitted_ = false;
     layout_.scroll_x = std::clamp(x, 0, std::max(scroll_range_x(), 0));
     layout_.scroll_y = std::clamp(y, 0, std::max(scroll_range_y(), 0));
 }
@@ -187,10 +202,17 @@ gfx::Point LevelScheme::to_document(gfx::Point window) const {
 constexpr float kMinScale = 1e-4f;
 constexpr float kMaxScale = 100.0f;
 
-void LevelScheme::increase_scale() { layout_.scale = std::min(layout_.scale * 1.5f, kMaxScale); }
-void LevelScheme::decrease_scale() { layout_.scale = std::max(layout_.scale * (2.0f / 3.0f), kMinScale); }
+void LevelScheme::increase_scale() {
+    layout_.scale = std::min(layout_.scale * 1.5f, kMaxScale);
+    fitted_ = false;
+}
+void LevelScheme::decrease_scale() {
+    layout_.scale = std::max(layout_.scale * (2.0f / 3.0f), kMinScale);
+    fitted_ = false;
+}
 
 void LevelScheme::auto_scale() {
+    fitted_ = true;
     layout_.h = client_h_;
     layout_.w = client_w_;
     layout_.auto_scale();
@@ -203,6 +225,7 @@ bool LevelScheme::set_scale_entry(int n) {
     }
     if (n < 1 || n > 1000) return false;
     layout_.scale = static_cast<float>(n * 0.01);
+    fitted_ = false;
     return true;
 }
 
@@ -250,7 +273,10 @@ void LevelScheme::toggle_legend() {
 }
 
 void LevelScheme::toggle_parent() {
-    if (can_show_parent()) options_.show_parent = !options_.show_parent;
+    if (!can_show_parent()) return;
+    options_.show_parent = !options_.show_parent;
+    // The box stands in its room above the scheme: bring it into view.
+    show_top_ = options_.show_parent && parent_room_ > 0;
 }
 
 void LevelScheme::save_view_size() const {

@@ -5,6 +5,7 @@
 // paint-time checks. A window (levelscheme/qt/level_view.hpp) or a batch
 // export hands it a surface and a client size; everything else is here.
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ inline constexpr std::string_view kLayerTitle = "Layer";
 std::string layer_prompt(int nLayer);  // "gamm layer id to plot <1 to %d> 0 noplot -1 plot all:"
 inline constexpr std::string_view kFontSizePrompt = "Enter the new size [1 to 28]:";
 
+// Rows a window keeps free above the scheme for the parent box (150 rows
+// and a gap).
+inline constexpr int kParentBoxRoom = 160;
+
 enum class FontKind { Level, Gamma, Decay };
 std::string_view font_dialog_title(FontKind k);  // "Level Fontsize", "Gamma Fontsize", "Decay Fontsize"
 
@@ -48,6 +53,8 @@ public:
     void set_filter(const ensdf::SelectLevelFilter& filter);
 
     ensdf::Ensdf* dataset() const { return data_; }
+    // Where the selection's messages go (null: nowhere).
+    void set_sink(DiagnosticSink* sink) { sink_ = sink; }
     const ensdf::SelectLevelFilter& filter() const { return filter_; }
     const SchemeLayout& layout() const { return layout_; }
     SchemeLayout& layout() { return layout_; }
@@ -85,6 +92,13 @@ public:
     // After the band columns or their boxes were rearranged by hand: the
     // filter takes the new band order and the next paint lays out again.
     void bands_rearranged();
+
+    // The scale follows the window (a new selection, "auto scale") until
+    // the user zooms or scrolls; while it does, a resize fits it again.
+    bool fitted() const { return fitted_; }
+    // Rows kept free above the scheme while the parent box is shown, so
+    // that the box covers no level (0: none, as by default).
+    void set_parent_room(int rows) { parent_room_ = std::max(rows, 0); }
 
     // ---- Commands ----
     void increase_scale();  // scale x 1.5
@@ -132,6 +146,9 @@ private:
     SchemeLayout layout_;
     PaintOptions options_;
     int client_w_ = 500, client_h_ = 300;
+    bool fitted_ = true;
+    int parent_room_ = 0;
+    bool show_top_ = false;  // the parent box was turned on: show the top of the picture
     bool bands_pending_ = false;
     FontSizes drawn_fonts_;  // font sizes of the last layout
     Gating gating_;

@@ -338,7 +338,9 @@ void Painter::parent_box() {
     const ensdf::PRec& p = ds().parents().front();
     const int mode = L_.decay_mode;
     if (mode < AlphaDecay || mode > ECDecay) return;
-    const double t = L_.scroll_y;
+    // In the room kept above the scheme the box scrolls with the scheme;
+    // without it the box stays at the top of the window.
+    const double t = L_.top_room > 0 ? L_.ymax - L_.content_height : L_.scroll_y;
     double left, right, P1, P2, Q;
     if (mode == BetaDecay) {
         left = 1;

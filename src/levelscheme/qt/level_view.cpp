@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <array>
@@ -27,6 +28,7 @@
 
 #include "gfx/qt/qt_canvas.hpp"
 #include "levelscheme/hit_test.hpp"
+#include "levelscheme/view_status.hpp"
 
 namespace kestrova::levelscheme::qt {
 
@@ -57,12 +59,14 @@ LevelView::LevelView(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter,
     viewport()->setMouseTracking(true);  // the status line follows the mouse
     horizontalScrollBar()->setSingleStep(kScrollStep);
     verticalScrollBar()->setSingleStep(kScrollStep);
+    scheme_.set_parent_room(kParentBoxRoom);
 }
 
 QSize LevelView::sizeHint() const { return QSize(scheme_.settings().view_width, scheme_.settings().view_height); }
 
 void LevelView::set_dataset(ensdf::Ensdf* data) {
     scheme_.set_dataset(data);
+    crowding_pending_ = data && scheme_.filter().Flag == ensdf::FilterKind::CompleteDS;
     sync_scroll_bars();
     changed();
 }
@@ -99,6 +103,7 @@ void LevelView::paintEvent(QPaintEvent* event) {
         // drawn again; this region is drawn with the new layout now.
         sync_scroll_bars();
         viewport()->update();
+        laid_out();
     }
     const gfx::Rect region{static_cast<double>(r.left()), static_cast<double>(r.top()),
                            static_cast<double>(r.right() + 1), static_cast<double>(r.bottom() + 1)};
@@ -111,6 +116,23 @@ void LevelView::paintEvent(QPaintEvent* event) {
         draw_band_mover(canvas, mover_, {-origin.x, -origin.y});
     } else if (handle_) {
         draw_handle_guide(canvas, handle_x_, viewport()->height());
+    }
+}
+
+// After a new layout: the status line's layer text, and for a whole data
+// set just opened whether it is too crowded to read.
+void LevelView::laid_out() {
+    const QString layer = QString::fromStdString(layer_status_text(scheme_.layout()));
+    if (layer != layer_text_) {
+        layer_text_ = layer;
+        emit layer_text(layer);
+    }
+    if (!crowding_pending_) return;
+    crowding_pending_ = false;
+    if (auto lowest = lowest_levels_that_fit(scheme_.layout())) {
+        // Not from within the paint: the receiver selects anew.
+        QTimer::singleShot(
+            0, this, [this, l = *lowest] { emit crowded(l.filter, QString::fromStdString(lowest_levels_text(l))); });
     }
 }
 

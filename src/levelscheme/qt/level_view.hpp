@@ -82,6 +82,11 @@ signals:
     void title_changed(const QString& title);
     // The status-line text of what lies under the mouse (empty: clear).
     void status_text(const QString& text);
+    // The gamma layer shown, when there are several ("" when not).
+    void layer_text(const QString& text);
+    // A whole data set too crowded to read opened: `filter` keeps its
+    // lowest levels, and `text` says so.
+    void crowded(const ensdf::SelectLevelFilter& filter, const QString& text);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -99,6 +104,7 @@ private:
     void ask_font_size(FontKind kind);
     void sync_scroll_bars();
     void changed();
+    void laid_out();
 
     LevelScheme scheme_;
     bool syncing_ = false;
@@ -115,6 +121,8 @@ private:
     QPoint hand_press_;
     std::function<bool()> ask_swap_;
     QPointer<QDialog> memory_dialog_;
+    bool crowding_pending_ = false;  // a new whole data set: check it after its first layout
+    QString layer_text_;
 };
 
 }  // namespace kestrova::levelscheme::qt

@@ -13,7 +13,10 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
@@ -23,11 +26,15 @@
 #include <ctime>
 
 #include "common/paths.hpp"
+#include "ensdf/importer.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "levelscheme/qt/level_view.hpp"
 #include "print/qt/print_commands.hpp"
 #include "shell/commands.hpp"
+#include "shell/first_start.hpp"
+#include "shell/keys.hpp"
 #include "shell/qt/editor_view.hpp"
+#include "shell/qt/start_page.hpp"
 #include "shell/view_support.hpp"
 
 namespace kestrova::shell::qt {
@@ -70,7 +77,8 @@ constexpr int kShellCommands[] = {
     cmd::SelectNucleus,   cmd::OpenChart,        cmd::Help,          cmd::Information,
     cmd::DebugMode,       cmd::InternetDatabase, cmd::LocalDatabase, cmd::InternetReferences,
     cmd::LocalReferences, cmd::ResetSettings,    cmd::ReportBug,     cmd::Exit,
-    cmd::FileOpen,        cmd::PageSetup,        cmd::IncludeOnPage,
+    cmd::FileOpen,        cmd::PageSetup,        cmd::IncludeOnPage, cmd::ImportEnsdf,
+    cmd::StartPage,
 };
 
 }  // namespace
@@ -87,7 +95,15 @@ MainWindow::MainWindow(AppCore& core, MessagePresenter& presenter, QWidget* pare
     mdi_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdi_->setBackground(QColor(128, 128, 128));
-    setCentralWidget(mdi_);
+    start_page_ = new StartPage(this);
+    central_ = new QStackedWidget(this);
+    central_->addWidget(mdi_);
+    central_->addWidget(start_page_);
+    setCentralWidget(central_);
+    connect(start_page_, &StartPage::openSampleRequested, this, [this] { open_sample_database(); });
+    connect(start_page_, &StartPage::importRequested, this, [this] { command(cmd::ImportEnsdf); });
+    connect(start_page_, &StartPage::chooseFolderRequested, this, &MainWindow::cm_choose_database_folder);
+    connect(start_page_, &StartPage::closeRequested, this, [this] { show_start_page(false); });
     connect(mdi_, &QMdiArea::subWindowActivated, this, &MainWindow::view_activated);
 
     build_actions();
@@ -164,9 +180,9 @@ void MainWindow::build_menus() {
         }
     };
     file_menu_ = bar->addMenu("&File");
-    add(file_menu_,
-        {cmd::FileOpen, cmd::OpenChart, cmd::NewChart, cmd::SelectNucleus, kSeparator, cmd::FileSaveAs, cmd::FileClose,
-         kSeparator, cmd::Print, cmd::PrintPreview, cmd::PageSetup, cmd::IncludeOnPage, kSeparator});
+    add(file_menu_, {cmd::FileOpen, cmd::OpenChart, cmd::NewChart, cmd::SelectNucleus, cmd::ImportEnsdf, kSeparator,
+                     cmd::FileSaveAs, cmd::FileClose, kSeparator, cmd::Print, cmd::PrintPreview, cmd::PageSetup,
+                     cmd::IncludeOnPage, kSeparator});
     recent_separator_ = file_menu_->addSeparator();
     file_menu_->addAction(action(cmd::Exit));
     connect(file_menu_, &QMenu::aboutToShow, this, [this] {
@@ -225,7 +241,7 @@ void MainWindow::build_menus() {
     });
 
     QMenu* help = bar->addMenu("&Help");
-    add(help, {cmd::Information, cmd::Help, kSeparator, cmd::ReportBug});
+    add(help, {cmd::Information, cmd::Help, cmd::StartPage, kSeparator, cmd::ReportBug});
 
     for (QMenu* m : {edit_menu_, view_menu_, help}) connect(m, &QMenu::aboutToShow, this, &MainWindow::update_actions);
 }
@@ -311,6 +327,7 @@ void MainWindow::show_initial() {
     normal_rect_ = QRect(held.x, held.y, held.width, held.height);
     move(normal_rect_.topLeft());  // the frame's corner
     resize(normal_rect_.size());
+    check_database();
     if (core_.start_maximized()) {
         // Without a window manager nothing maximizes a window: take the screen.
         if (QScreen* s = screen()) setGeometry(s->availableGeometry());
@@ -383,6 +400,7 @@ ViewBase* MainWindow::open_request(const OpenRequest& r) {
 
 ViewBase* MainWindow::open_view(Document* doc, std::size_t t) {
     if (!doc || t >= kTemplates.size()) return nullptr;
+    show_start_page(false);
     ViewBase* view = nullptr;
     switch (kTemplates[t].view) {
     case ViewKind::Chart: view = new ChartView(*this, *doc, t); break;
@@ -568,6 +586,7 @@ void MainWindow::command(int id) {
         if (core_.cm_use_remote_db()) {
             catalog_.reset();
             if (nuc_list_) nuc_list_->set_catalog(nullptr);
+            check_database();
         }
         break;
     case cmd::LocalDatabase: cm_show_database(); break;
@@ -577,6 +596,8 @@ void MainWindow::command(int id) {
     case cmd::SaveViewSize: cm_save_view_size(); break;
     case cmd::ResetSettings: cm_reset_settings(); break;
     case cmd::ReportBug: cm_report_bug(); break;
+    case cmd::ImportEnsdf: cm_import_ensdf(); break;
+    case cmd::StartPage: show_start_page(true); break;
     case cmd::PageSetup: print::page_setup(this, core_.settings(), &sink_); break;
     case cmd::IncludeOnPage: print::include_on_page(this, core_.settings(), &sink_); break;
     case cmd::Information:
@@ -696,7 +717,11 @@ void MainWindow::cm_select_nucleus() {
 void MainWindow::show_nuclide_window() {
     if (!nuc_list_) {
         nuc_list_ = new ensdf::qt::NuclideListWindow(catalog_.get(), sink_, this);
-        nuc_list_->set_mass_number(catalog_ ? first_listed_mass(*catalog_, 0) : 1);
+        // The mass number of the nuclide last opened, else the catalog's first.
+        const int last = core_.settings().get_int(key::LastMassNumber);
+        nuc_list_->set_mass_number(last >= 1 && last <= ensdf::kCatalogMassNumbers ? last
+                                   : catalog_                                     ? first_listed_mass(*catalog_, 0)
+                                                                                  : 1);
         connect(nuc_list_, &ensdf::qt::NuclideListWindow::chosen, this, &MainWindow::nuclide_chosen);
         nuc_list_->move(geometry().topLeft() + QPoint(40, 80));
     } else {
@@ -708,6 +733,7 @@ void MainWindow::show_nuclide_window() {
 }
 
 void MainWindow::nuclide_chosen(int A, int Z, int kind) {
+    (void)core_.settings().set(key::LastMassNumber, std::to_string(A));
     ensdf::Store store(core_.catalog_dir().value_or(""));
     store.define = [this](ensdf::Store& s) {
         cm_show_database();
@@ -760,6 +786,164 @@ void MainWindow::cm_reset_settings() {
                 level->viewport()->update();
             }
     }
+}
+
+// ---------------------------------------------------------------------------
+// The way to data: start page, import, sample
+
+namespace {
+
+constexpr const char* kImportCaption = "Import ENSDF files";
+
+// Shows an import's progress in a dialog whose Cancel stops it.
+class DialogObserver final : public ensdf::ImportObserver {
+public:
+    DialogObserver(QProgressDialog& dialog, MainWindow& window) : dialog_(dialog), window_(window) {}
+    void started(std::size_t files) override {
+        dialog_.setMaximum(static_cast<int>(files) + 1);  // the last step puts the database in place
+        dialog_.setValue(0);
+    }
+    void file_read(std::size_t done, std::size_t total, const std::string& path, long) override {
+        dialog_.setLabelText(QString("Reading %1 (%2 of %3)")
+                                 .arg(qs(common::last_component(path)))
+                                 .arg(static_cast<qulonglong>(done))
+                                 .arg(static_cast<qulonglong>(total)));
+        dialog_.setValue(static_cast<int>(done));
+        emit window_.importProgress(static_cast<int>(done), static_cast<int>(total));
+    }
+    bool cancel_requested() override {
+        QCoreApplication::processEvents();
+        return dialog_.wasCanceled();
+    }
+
+private:
+    QProgressDialog& dialog_;
+    MainWindow& window_;
+};
+
+}  // namespace
+
+bool MainWindow::start_page_shown() const { return central_->currentWidget() == start_page_; }
+
+void MainWindow::show_start_page(bool show) {
+    if (show) {
+        const DatabaseState st = database_state(core_);
+        start_page_->set_reason(st.usable ? QString() : qs(st.reason));
+        start_page_->set_sample_available(
+            sample_sources(common::directory_of(common::current_executable())).has_value());
+    }
+    central_->setCurrentWidget(show ? static_cast<QWidget*>(start_page_) : mdi_);
+}
+
+void MainWindow::check_database() {
+    if (!database_state(core_).usable && views().empty()) show_start_page(true);
+}
+
+bool MainWindow::use_catalog(const std::string& path) {
+    if (!core_.choose_local_catalog(path, sink_)) return false;
+    auto catalog = std::make_unique<ensdf::Catalog>();
+    if (!catalog->Open(path, sink_)) {
+        catalog_.reset();
+        if (nuc_list_) nuc_list_->set_catalog(nullptr);
+        return false;
+    }
+    catalog_ = std::move(catalog);
+    if (nuc_list_) nuc_list_->set_catalog(catalog_.get());
+    update_source_checks();
+    return true;
+}
+
+void MainWindow::cm_import_ensdf() {
+    FileRequest r;
+    r.caption = "Import ENSDF files";
+    r.directory = qs(core_.settings().cwd());
+    r.filters << "ENSDF files (ensdf.* *.ens *.ENS *.enx *.ENX *.dat *.DAT)"
+              << "All files (*)";
+    r.selected_filter = 1;
+    const QStringList chosen = presenter_->open_files_or_folder(r);
+    if (chosen.isEmpty()) return;
+    std::vector<std::string> sources;
+    for (const QString& c : chosen) sources.push_back(ss(QDir::fromNativeSeparators(c)));
+    if (import_sources(sources)) show_nuclide_window();
+}
+
+bool MainWindow::import_sources(const std::vector<std::string>& sources, const std::string& root_or_empty) {
+    const std::string root = root_or_empty.empty() ? import_root(core_) : root_or_empty;
+    QProgressDialog dialog("Reading the ENSDF files...", "Cancel", 0, 1, this);
+    dialog.setObjectName("importProgress");
+    dialog.setWindowTitle(kImportCaption);
+    dialog.setWindowModality(Qt::WindowModal);
+    dialog.setMinimumDuration(0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.show();
+    import_progress_ = &dialog;
+    DialogObserver observer(dialog, *this);
+    ensdf::ImportOptions options;
+    options.sources = sources;
+    options.root = root;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const ensdf::ImportResult result = ensdf::import_ensdf(options, &observer);
+    QApplication::restoreOverrideCursor();
+    import_progress_ = nullptr;
+    dialog.hide();
+    switch (result.outcome) {
+    case ensdf::ImportOutcome::Done: break;
+    case ensdf::ImportOutcome::Cancelled:
+        statusBar()->showMessage("Import cancelled; the database \"" + qs(result.root) + "\" is as it was");
+        return false;
+    case ensdf::ImportOutcome::Refused:
+    case ensdf::ImportOutcome::IoFailed:
+        sink_.report(kImportCaption, result.error + "; the database \"" + result.root + "\" is as it was",
+                     Severity::Error);
+        return false;
+    case ensdf::ImportOutcome::NotPublished: sink_.report(kImportCaption, result.error, Severity::Error); return false;
+    }
+    for (const std::string& note : result.notes) sink_.record(Diagnostic{kImportCaption, note, Severity::Information});
+    if (!use_catalog(ensdf::catalog_file_of(result.root))) return false;
+    statusBar()->showMessage(QString("Imported %1 data sets of %2 nuclides from %3 files into \"%4\"")
+                                 .arg(result.datasets)
+                                 .arg(static_cast<qulonglong>(result.nuclides))
+                                 .arg(result.files)
+                                 .arg(qs(result.root)));
+    show_start_page(false);
+    return true;
+}
+
+bool MainWindow::open_sample_database() {
+    const std::string root = sample_root(core_);
+    const std::string catalog = ensdf::catalog_file_of(root);
+    if (!common::readable_file(catalog)) {
+        const auto sample = sample_sources(common::directory_of(common::current_executable()));
+        if (!sample) {
+            sink_.report(std::string(kAppTitle), "The sample files of Kestrova cannot be found.", Severity::Error);
+            return false;
+        }
+        if (!import_sources({*sample}, root)) return false;
+    } else if (!use_catalog(catalog)) {
+        return false;
+    }
+    show_start_page(false);
+    show_nuclide_window();
+    return true;
+}
+
+void MainWindow::cm_choose_database_folder() {
+    const std::string start = core_.catalog_dir().value_or(core_.app_dir());
+    const auto dir = presenter_->choose_folder("Choose a database folder", qs(start));
+    if (!dir) return;
+    const std::string catalog = ensdf::catalog_file_of(ss(QDir::fromNativeSeparators(*dir)));
+    if (!common::readable_file(catalog)) {
+        sink_.report(std::string(kAppTitle),
+                     "The folder \"" + ss(*dir) +
+                         "\" holds no catalog.log: it is not a Kestrova database.\nImport ENSDF files into it to "
+                         "make one.",
+                     Severity::Error);
+        return;
+    }
+    if (!use_catalog(catalog)) return;
+    show_start_page(false);
+    show_nuclide_window();
 }
 
 }  // namespace kestrova::shell::qt

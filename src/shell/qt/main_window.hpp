@@ -24,6 +24,8 @@ class QActionGroup;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
+class QProgressDialog;
+class QStackedWidget;
 class QToolBar;
 
 namespace kestrova::ensdf::qt {
@@ -31,6 +33,8 @@ class NuclideListWindow;
 }
 
 namespace kestrova::shell::qt {
+
+class StartPage;
 
 class MainWindow final : public QMainWindow, public ViewHost {
     Q_OBJECT
@@ -66,6 +70,24 @@ public:
     // The tool bar's command ids in order (separators as 0).
     std::vector<int> tool_bar_ids() const;
 
+    // ---- the way to data ----
+    // Imports ENSDF files or folders into `root` (by default the configured
+    // local database, else a new one in the application directory) with a
+    // progress dialog and Cancel, then makes it the local database in use.
+    // A failed or cancelled import leaves the database in use as it was.
+    bool import_sources(const std::vector<std::string>& sources, const std::string& root = {});
+    // The start page: shown while no usable database is configured, and
+    // from the Help menu.
+    void show_start_page(bool show);
+    bool start_page_shown() const;
+    StartPage* start_page() const { return start_page_; }
+    // Shows the start page when the configured database cannot be used.
+    void check_database();
+    // Imports the bundled sample (once) and uses it.
+    bool open_sample_database();
+    // The progress dialog of the import running, for tests.
+    QProgressDialog* import_progress() const { return import_progress_; }
+
     // ---- state for tests and diagnostics ----
     QMdiArea* mdi() const { return mdi_; }
     std::vector<ViewBase*> views() const;
@@ -91,6 +113,8 @@ public:
 
 signals:
     void firstShown();
+    // Source file `done` of `total` of an import has been read.
+    void importProgress(int done, int total);
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -121,6 +145,9 @@ private:
     void show_nuclide_window();
     void nuclide_chosen(int A, int Z, int kind);
     void cm_report_bug();
+    void cm_import_ensdf();
+    void cm_choose_database_folder();
+    bool use_catalog(const std::string& path);
     void cm_save_view_size();
     void cm_reset_settings();
     void update_source_checks();
@@ -129,6 +156,9 @@ private:
     MessagePresenter* presenter_;
     PresenterSink sink_;
     QMdiArea* mdi_ = nullptr;
+    QStackedWidget* central_ = nullptr;
+    StartPage* start_page_ = nullptr;
+    QProgressDialog* import_progress_ = nullptr;
     QToolBar* tool_bar_ = nullptr;
     QMenu* file_menu_ = nullptr;
     QMenu* view_menu_ = nullptr;

@@ -1,8 +1,10 @@
 #include "shell/qt/message_presenter.hpp"
 
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace kestrova::shell::qt {
 
@@ -75,6 +77,33 @@ std::optional<ChosenFile> DialogPresenter::save_file(const FileRequest& r) {
     QString filter = r.filters.value(r.selected_filter);
     const QString path = QFileDialog::getSaveFileName(parent_, r.caption, start_path(r), r.filters.join(";;"), &filter);
     return chosen(path, filter, r);
+}
+
+QStringList DialogPresenter::open_files_or_folder(const FileRequest& r) {
+    // Qt's own dialog, with a button that takes the folder shown.
+    QFileDialog d(parent_, r.caption, start_path(r));
+    d.setOption(QFileDialog::DontUseNativeDialog);
+    d.setFileMode(QFileDialog::ExistingFiles);
+    d.setNameFilters(r.filters);
+    d.selectNameFilter(r.filters.value(r.selected_filter));
+    QStringList folder;
+    if (auto* grid = qobject_cast<QGridLayout*>(d.layout())) {
+        auto* whole = new QPushButton("Import the whole folder", &d);
+        whole->setObjectName("wholeFolder");
+        QObject::connect(whole, &QPushButton::clicked, &d, [&d, &folder] {
+            folder = {d.directory().absolutePath()};
+            d.reject();
+        });
+        grid->addWidget(whole, grid->rowCount(), 0, 1, grid->columnCount(), Qt::AlignLeft);
+    }
+    if (d.exec() == QDialog::Accepted) return d.selectedFiles();
+    return folder;
+}
+
+std::optional<QString> DialogPresenter::choose_folder(const QString& caption, const QString& directory) {
+    const QString dir = QFileDialog::getExistingDirectory(parent_, caption, directory);
+    if (dir.isEmpty()) return std::nullopt;
+    return dir;
 }
 
 QStringList dialog_filters(std::string_view pipe_filters) {

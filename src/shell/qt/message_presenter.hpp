@@ -42,6 +42,17 @@ public:
                                                 const std::string& initial) = 0;
     virtual std::optional<ChosenFile> open_file(const FileRequest& r) = 0;
     virtual std::optional<ChosenFile> save_file(const FileRequest& r) = 0;
+    // Several files, or one folder (its path alone); empty when cancelled.
+    // By default the single file open_file gives.
+    virtual QStringList open_files_or_folder(const FileRequest& r) {
+        if (const auto c = open_file(r)) return {c->path};
+        return {};
+    }
+    // A folder; nothing when cancelled.
+    virtual std::optional<QString> choose_folder(const QString& caption, const QString& directory) {
+        (void)caption, (void)directory;
+        return std::nullopt;
+    }
 };
 
 // The real thing: QMessageBox, QInputDialog and QFileDialog over `parent`.
@@ -56,6 +67,8 @@ public:
                                         const std::string& initial) override;
     std::optional<ChosenFile> open_file(const FileRequest& r) override;
     std::optional<ChosenFile> save_file(const FileRequest& r) override;
+    QStringList open_files_or_folder(const FileRequest& r) override;
+    std::optional<QString> choose_folder(const QString& caption, const QString& directory) override;
 
 private:
     QWidget* parent_;

@@ -113,6 +113,21 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
                 [this] { command(cmd::SelectLevels); });
         connect(scheme_, &levelscheme::qt::LevelView::select_bands_requested, this,
                 [this] { command(cmd::SelectBands); });
+        // A crowded data set opens on its lowest levels; the status line
+        // says so, and names the gamma layer shown.
+        connect(scheme_, &levelscheme::qt::LevelView::crowded, this,
+                [this](const ensdf::SelectLevelFilter& f, const QString& text) {
+                    // Chosen for the user, so the selection's remarks on
+                    // the data stay quiet.
+                    scheme_->scheme().set_sink(nullptr);
+                    UpdateBand(f);
+                    scheme_->scheme().set_sink(&host_.sink());
+                    narrowed_text_ = text;
+                    show_status(text);
+                });
+        connect(scheme_, &levelscheme::qt::LevelView::layer_text, this, [this](const QString& text) {
+            if (!text.isEmpty()) show_status(narrowed_text_.isEmpty() ? text : narrowed_text_ + "; " + text);
+        });
     } else if (kind() == ViewKind::Plot) {
         auto* p = new plot::qt::PlotView(s.get(key::PlotXQuantity), s.get(key::PlotYQuantity), this);
         (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
@@ -177,6 +192,10 @@ void CommonView::setup_window() {
     setFocus();
 }
 
+void CommonView::show_status(const QString& text) {
+    if (auto* w = qobject_cast<QMainWindow*>(host_.main_widget())) w->statusBar()->showMessage(text);
+}
+
 void CommonView::UpdateDS(int iDS, std::optional<std::string_view> bandname, bool filter_handed) {
     release_dataset();
     iDS_ = iDS;
@@ -200,6 +219,7 @@ void CommonView::UpdateDS2(const ViewHandover& h) {
 
 void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filter) {
     if (!ensdf_) return;
+    narrowed_text_.clear();
     filter_ = filter.value_or(ensdf::SelectLevelFilter{});
     // The level scheme makes the same selection and says what it finds;
     // the view's own copy stays quiet then, so each message shows once.

@@ -144,6 +144,8 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
+    void show_status(const QString& text);
+    QString narrowed_text_;  // the status text of a crowded data set opened on its lowest levels
     void release_dataset();
     void open_same_kind(ViewHandover h);
     void show_keynumbers();
