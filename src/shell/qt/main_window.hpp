@@ -32,6 +32,9 @@ class NuclideListWindow;
 
 namespace kestrova::shell::qt {
 
+class InternetSource;
+class ReferenceFrame;
+
 class MainWindow final : public QMainWindow, public ViewHost {
     Q_OBJECT
 public:
@@ -74,6 +77,10 @@ public:
     ensdf::qt::NuclideListWindow* nuclide_window() const { return nuc_list_; }
     const ensdf::Catalog* catalog() const { return catalog_.get(); }
     QMdiSubWindow* frame_of(ViewBase* v) const;
+    // The transfers of the Internet source (made on first use).
+    InternetSource& internet();
+    // The reference window and author search (made on first use).
+    ReferenceFrame& references();
 
     // ---- ViewHost ----
     AppCore& core() override { return core_; }
@@ -87,6 +94,8 @@ public:
     ViewBase* find_view(Document* doc, std::string_view prefix) override;
     void focus_view(ViewBase* view) override;
     void title_changed(ViewBase* view) override;
+    void show_references(const std::string& keyref) override;
+    void open_file(const std::string& path) override { open_by_name(path); }
 
 signals:
     void firstShown();
@@ -120,6 +129,9 @@ private:
     void show_nuclide_window();
     void nuclide_chosen(int A, int Z, int kind);
     void cm_report_bug();
+    void fetch_data_file(const std::string& remote);
+    void transfer_arrived(int kind, const QString& path);
+    void transfer_failed(int kind, const QString& message);
     void cm_save_view_size();
     void cm_reset_settings();
     void update_source_checks();
@@ -145,6 +157,8 @@ private:
     bool shown_ = false;
     std::unique_ptr<ensdf::Catalog> catalog_;
     ensdf::qt::NuclideListWindow* nuc_list_ = nullptr;
+    InternetSource* internet_ = nullptr;
+    ReferenceFrame* references_ = nullptr;
     QPointer<QMdiSubWindow> last_active_;
     QRect normal_rect_;  // the placement "XYHW" keeps while the window is maximized
 };
