@@ -372,6 +372,25 @@ TEST_F(RemoteViewer, AuthorSearchByPrefixAndYears) {
     }
 }
 
+// An author list that cannot be fetched is said, and the next search
+// tries again instead of waiting for it forever.
+TEST_F(RemoteViewer, AuthorListThatCannotBeFetchedIsAskedForAgain) {
+    write_file(home / "kestrova.ini", "[NSR DATABASE]\nUseInternetNSR=yes\n[TCP/IP]\nHTTPServer=127.0.0.1:" +
+                                          std::to_string(kestrova::test::free_port()) + "\n");
+    start_with_ini();
+    ReferenceFrame& frame = window->references();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        presenter.shown.clear();
+        EXPECT_FALSE(frame.author_search());
+        ASSERT_TRUE(wait_until([&] { return presenter.shown.size() == 2; }));
+        EXPECT_EQ(presenter.shown[0].text.rfind("Waiting to do Author search.", 0), 0u);
+        EXPECT_EQ(presenter.shown[1].caption, "Kestrova - Network Error");
+        EXPECT_FALSE(fs::exists(home / "authors0.lis"));
+        EXPECT_TRUE(no_part_files(home.str()));
+    }
+}
+
 // "Send bug report" sends the file on the line protocol and shows the
 // server's answer; a server that cannot be reached is said, the report kept.
 TEST_F(RemoteViewer, ReportBugIsSentOnTheLineProtocol) {

@@ -777,8 +777,9 @@ void MainWindow::transfer_arrived(int kind, const QString& path) {
     update_actions();
 }
 
-void MainWindow::transfer_failed(int, const QString& message) {
+void MainWindow::transfer_failed(int kind, const QString& message) {
     statusBar()->clearMessage();
+    if (kind == remote::kAuthorList && references_) references_->author_list_failed();
     sink_.report("Kestrova - Network Error", ss(message), Severity::Error);
 }
 

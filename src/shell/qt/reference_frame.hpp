@@ -41,6 +41,8 @@ public:
     bool author_search();
     // "authors0.lis" arrived: its dictionary is built and the search opens.
     void author_list_arrived(const QString& path);
+    // Its transfer failed (the message was given): a later search asks again.
+    void author_list_failed() { waiting_for_authors_ = false; }
     void set_fetch_authors(std::function<void()> fetch) { fetch_authors_ = std::move(fetch); }
 
     nsr::qt::ReferenceWindow* window() const { return window_; }
