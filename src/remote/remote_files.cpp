@@ -94,6 +94,28 @@ Outcome judge_http(std::string_view host, int status, std::string_view reason, s
     return o;
 }
 
+std::string progress_text(std::string_view name, std::int64_t received, std::int64_t total, std::int64_t elapsed_ms) {
+    const std::string file(name);
+    char buf[160];
+    if (total <= 0) {
+        std::snprintf(buf, sizeof buf, "\"%.100s\" %lld bytes transferred ", file.c_str(),
+                      static_cast<long long>(received));
+        return "Receiving file " + std::string(buf);
+    }
+    const long long percent = received * 100 / total;
+    long long left = 0;  // seconds
+    if (received > 0 && total > received) left = (elapsed_ms * (total - received) / received + 999) / 1000;
+    const long long h = left / 3600, m = left / 60 % 60, sec = left % 60;
+    if (h > 0)
+        std::snprintf(buf, sizeof buf,
+                      "\"%.100s\" %lld bytes %02lld%% transferred; remaining time %02lld:%02lld:%02lld", file.c_str(),
+                      static_cast<long long>(received), percent, h, m, sec);
+    else
+        std::snprintf(buf, sizeof buf, "\"%.100s\" %lld bytes %02lld%% transferred; remaining time %02lld:%02lld",
+                      file.c_str(), static_cast<long long>(received), percent, m, sec);
+    return "Receiving file " + std::string(buf);
+}
+
 void RemoteFiles::add(std::string path) {
     if (slots_.size() == capacity_) capacity_ += 20;
     slots_.reserve(capacity_);

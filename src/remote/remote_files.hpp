@@ -57,6 +57,12 @@ struct Outcome {
 Outcome judge_http(std::string_view host, int status, std::string_view reason, std::int64_t content_length,
                    std::int64_t received);
 
+// The status-bar text while receiving `name`: with an unknown total (-1)
+// "Receiving file "%s" %ld bytes transferred ", otherwise the percentage and
+// the remaining time, estimated from the time so far, as hours, minutes and
+// seconds ("%02d:%02d:%02d"), or minutes and seconds below one hour.
+std::string progress_text(std::string_view name, std::int64_t received, std::int64_t total, std::int64_t elapsed_ms);
+
 // Files received from the data server in this run; at exit the user is asked
 // whether to keep each. A removed entry leaves an empty slot.
 class RemoteFiles {

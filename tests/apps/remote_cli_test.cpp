@@ -4,176 +4,34 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
-
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "test_support.hpp"
+#include "test_servers.hpp"
 
 namespace fs = std::filesystem;
+using kestrova::test::free_port;
+using kestrova::test::no_part_files;
 using kestrova::test::run_cli;
-using kestrova::test::run_command;
+using kestrova::test::slurp;
+using kestrova::test::spit;
 
 namespace {
-
-std::string slurp(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void spit(const fs::path& p, const std::string& bytes) {
-    std::ofstream f(p, std::ios::binary);
-    f << bytes;
-}
-
-// A loopback port nobody listens on right now.
-int free_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = 0;
-    socklen_t len = sizeof a;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        ::close(s);
-        return 0;
-    }
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-bool port_open(int port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    a.sin_port = htons(static_cast<uint16_t>(port));
-    const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
-    ::close(s);
-    return ok;
-}
-
-struct Servers {
-    fs::path dir, tree, nsr;
-    pid_t serve_pid = 0;
-    int serve_http = 0, serve_nsr = 0;
-    fs::path nginx_conf;
-    int nginx_port = 0;
-    std::string problem;  // why the fixture could not be built
-};
-
-Servers* g = nullptr;
-
+kestrova::test::TestServers* g = nullptr;
 }  // namespace
 
 class RemoteCli : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        g = new Servers;
-        const fs::path chain = kestrova::test::shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.060";
-        const fs::path sample = kestrova::test::shared_data() / "nsr" / "nsr_exchange_sample_1988AB01.txt";
-        if (!fs::exists(chain) || !fs::exists(sample)) {
-            g->problem = "the shared data are not beside the repository";
-            return;
-        }
-        g->dir = fs::temp_directory_path() / ("kestrova-remote-" + std::to_string(::getpid()));
-        fs::remove_all(g->dir);
-        fs::create_directories(g->dir);
-        g->tree = g->dir / "tree";
-        g->nsr = g->dir / "nsr";
-        auto r = run_cli("import --to " + g->tree.string() + " " + chain.string());
-        if (r.status != 0) {
-            g->problem = "import failed: " + r.out;
-            return;
-        }
-        r = run_cli("nsr-index --out " + g->nsr.string() + " --ensdf " + chain.string() + " --exchange " +
-                    sample.string());
-        if (r.status != 0) {
-            g->problem = "nsr-index failed: " + r.out;
-            return;
-        }
-        // Our own server, on ports it picks itself.
-        const fs::path out = g->dir / "serve.out";
-        r = run_command(std::string(KESTROVA_CLI) + " serve " + g->tree.string() + " --http 0 --nsr 0 --nsr-dir " +
-                        g->nsr.string() + " --bind 127.0.0.1 > " + out.string() + " 2>&1 & echo $!");
-        g->serve_pid = static_cast<pid_t>(std::stol(r.out));
-        for (int i = 0; i < 100 && (g->serve_http == 0 || g->serve_nsr == 0); ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            std::istringstream lines(slurp(out));
-            std::string word;
-            int port;
-            while (lines >> word >> port) {
-                if (word == "http") g->serve_http = port;
-                if (word == "nsr") g->serve_nsr = port;
-            }
-        }
-        // nginx with a configuration of its own, as the current user.
-        const char* nginx = "/usr/sbin/nginx";
-        if (!fs::exists(nginx)) return;
-        g->nginx_port = free_port();
-        const fs::path nd = g->dir / "nginx";
-        fs::create_directories(nd / "tmp");
-        g->nginx_conf = nd / "nginx.conf";
-        const std::string t = g->tree.string(), n = g->nsr.string(), d = nd.string();
-        spit(g->nginx_conf, "worker_processes 1;\npid " + d + "/nginx.pid;\nerror_log " + d +
-                                "/error.log;\n"
-                                "events { worker_connections 32; }\n"
-                                "http {\n access_log off;\n client_body_temp_path " +
-                                d + "/tmp/body;\n proxy_temp_path " + d + "/tmp/proxy;\n fastcgi_temp_path " + d +
-                                "/tmp/fcgi;\n uwsgi_temp_path " + d +
-                                "/tmp/uwsgi;\n"
-                                " scgi_temp_path " +
-                                d +
-                                "/tmp/scgi;\n"
-                                " server {\n  listen 127.0.0.1:" +
-                                std::to_string(g->nginx_port) +
-                                ";\n"
-                                "  location = /ensdf/catalog0.log { alias " +
-                                t +
-                                "/catalog.log; }\n"
-                                "  location /ensdf/ { alias " +
-                                t +
-                                "/; }\n"
-                                "  location = /nsr/authors0.lis { alias " +
-                                n +
-                                "/authors.lis; }\n"
-                                "  location /nsr/ { alias " +
-                                n +
-                                "/; }\n"
-                                "  location /old/ { rewrite ^/old/(.*)$ /$1 permanent; }\n"
-                                " }\n}\n");
-        r = run_command(std::string(nginx) + " -e " + d + "/error.log -p " + d + " -c " + g->nginx_conf.string() +
-                        " 2>&1");
-        for (int i = 0; i < 100 && r.status == 0 && !port_open(g->nginx_port); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        if (r.status != 0 || !port_open(g->nginx_port)) {
-            g->nginx_port = 0;
-            g->problem = "nginx did not start: " + r.out;
-        }
+        g = new kestrova::test::TestServers;
+        g->start("remote", {"ensdf.060"});
     }
 
     static void TearDownTestSuite() {
-        if (g->serve_pid > 0) ::kill(g->serve_pid, SIGTERM);
-        if (g->nginx_port) {
-            const std::string d = (g->dir / "nginx").string();
-            run_command("/usr/sbin/nginx -e " + d + "/error.log -p " + d + " -c " + g->nginx_conf.string() +
-                        " -s stop 2>&1");
-        }
-        if (!g->dir.empty()) fs::remove_all(g->dir);
+        g->stop();
         delete g;
         g = nullptr;
     }
@@ -186,19 +44,7 @@ protected:
         fs::create_directories(app / "data");
     }
 
-    // Every file under the application directory: nothing named .part.
-    static bool no_part_files(const fs::path& dir) {
-        for (const auto& e : fs::recursive_directory_iterator(dir))
-            if (e.path().extension() == ".part") return false;
-        return true;
-    }
-
-    // The HTTP servers under test: our own, and nginx when it runs.
-    static std::vector<std::pair<std::string, int>> http_servers() {
-        std::vector<std::pair<std::string, int>> s = {{"serve", g->serve_http}};
-        if (g->nginx_port) s.emplace_back("nginx", g->nginx_port);
-        return s;
-    }
+    static std::vector<std::pair<std::string, int>> http_servers() { return g->http_servers(); }
 
     fs::path app;
 };

@@ -371,9 +371,14 @@ TEST(ShellWindow, DataSourceCommands) {
     Session s;
     MainWindow& w = *s.window;
     const std::string catalog = sample_database() + "/catalog.log";
-    // Select Nucleus with the Internet source and no catalog0.log: nothing to list yet.
+    // Select Nucleus with the Internet source and no catalog0.log: the
+    // catalog is asked for from the data server, which is not there.
     w.command(cmd::SelectNucleus);
+    ASSERT_TRUE(wait_until([&] { return !s.presenter.shown.empty(); }));
     ASSERT_EQ(s.presenter.shown.size(), 1u);
+    EXPECT_EQ(s.presenter.shown[0].caption, "Kestrova - Network Error");
+    EXPECT_NE(s.presenter.shown[0].text.find("Host=\"localhost\""), std::string::npos) << s.presenter.shown[0].text;
+    EXPECT_FALSE(std::filesystem::exists(s.home / "catalog0.log.part"));
     EXPECT_EQ(w.nuclide_window(), nullptr);
     s.presenter.shown.clear();
 

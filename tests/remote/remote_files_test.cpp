@@ -97,3 +97,18 @@ TEST(RemoteFiles, ListGrowsByTwentyAndMatchesWithoutCase) {
     EXPECT_EQ(list.count(), 21);  // the slot stays
     EXPECT_EQ(list.find(""), -1);
 }
+
+TEST(RemoteFiles, ProgressTexts) {
+    struct Case {
+        std::int64_t received, total, elapsed_ms;
+        const char* text;
+    } cases[] = {
+        {4096, -1, 1000, "Receiving file \"060Co.enx\" 4096 bytes transferred "},
+        {250000, 1000000, 1000, "Receiving file \"060Co.enx\" 250000 bytes 25% transferred; remaining time 00:03"},
+        {10000, 1000000, 60000, "Receiving file \"060Co.enx\" 10000 bytes 01% transferred; remaining time 01:39:00"},
+        {0, 1000000, 500, "Receiving file \"060Co.enx\" 0 bytes 00% transferred; remaining time 00:00"},
+        {1000000, 1000000, 2000, "Receiving file \"060Co.enx\" 1000000 bytes 100% transferred; remaining time 00:00"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(progress_text("060Co.enx", c.received, c.total, c.elapsed_ms), c.text) << c.received;
+}

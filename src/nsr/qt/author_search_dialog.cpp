@@ -63,6 +63,12 @@ void AuthorSearchDialog::on_typed(const QString& text) {
     }
 }
 
+QString AuthorSearchDialog::selectedName() const {
+    AuthorEntry e;
+    if (!dictionary_ || list_->currentRow() < 0 || !dictionary_->entry(list_->currentRow(), e)) return {};
+    return QString::fromStdString(e.name);
+}
+
 void AuthorSearchDialog::search() {
     if (!dictionary_) return;
     AuthorEntry e;

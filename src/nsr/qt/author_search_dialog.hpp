@@ -33,6 +33,9 @@ public:
     QListWidget* names() const { return list_; }
     QSpinBox* year1() const { return year1_; }
     QSpinBox* year2() const { return year2_; }
+    // The name of the selected author as the list writes it (before "#"),
+    // empty when none is selected.
+    QString selectedName() const;
 
 public slots:
     void search();

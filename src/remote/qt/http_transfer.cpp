@@ -101,15 +101,8 @@ void HttpTransfer::on_ready_read() {
     const qint64 second = clock_.elapsed() / 1000;
     if (second != last_progress_) {
         last_progress_ = second;
-        const qint64 total = reply_->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        const QString name = QFileInfo(QString::fromStdString(request_.target)).fileName();
-        if (total > 0)
-            emit progress(QStringLiteral("Receiving file \"%1\" %2 bytes %3% transferred")
-                              .arg(name)
-                              .arg(received_)
-                              .arg(received_ * 100 / total, 2, 10, QLatin1Char('0')));
-        else
-            emit progress(QStringLiteral("Receiving file \"%1\" %2 bytes transferred ").arg(name).arg(received_));
+        const std::string name = QFileInfo(QString::fromStdString(request_.target)).fileName().toStdString();
+        emit progress(QString::fromStdString(progress_text(name, received_, expected_, clock_.elapsed())));
     }
 }
 

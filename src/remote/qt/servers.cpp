@@ -1,9 +1,11 @@
 #include "remote/qt/servers.hpp"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QSaveFile>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
@@ -20,6 +22,7 @@ namespace kestrova::remote {
 namespace {
 
 constexpr qint64 kMaxRequest = 8192;
+constexpr qint64 kMaxReport = 1 << 20;
 constexpr int kClientTimeoutMs = 20000;
 
 // Closes a client that sends nothing useful in time.
@@ -179,6 +182,20 @@ std::string ReferenceServer::answer(const std::string& line) const {
     return nsr::format_reply(items);
 }
 
+bool ReferenceServer::is_bug_report(const QByteArray& start) { return start.startsWith("Kestrova Version "); }
+
+std::string ReferenceServer::take_report(const QByteArray& report) {
+    if (reports_dir_.isEmpty()) return nsr::format_error_reply(5, "This server does not take bug reports");
+    QDir().mkpath(reports_dir_);
+    const QString name = QStringLiteral("report-%1-%2.txt")
+                             .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")))
+                             .arg(++reports_);
+    QSaveFile f(QDir(reports_dir_).filePath(name));
+    if (!f.open(QIODevice::WriteOnly) || f.write(report) != report.size() || !f.commit())
+        return nsr::format_error_reply(6, "The report could not be stored");
+    return "ERROR=0\r\nThank you. Your report was received as " + name.toStdString() + ".\r\n";
+}
+
 void ReferenceServer::on_connection() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
         guard(socket);
@@ -188,17 +205,21 @@ void ReferenceServer::on_connection() {
                 return;
             }
             QByteArray line = socket->property("line").toByteArray() + socket->readAll();
-            qsizetype end = line.indexOf('\n');
-            if (end < 0) end = line.indexOf('\0');
+            // A bug report is the whole text of its file, ended by a NUL;
+            // a request is one line.
+            const bool report = is_bug_report(line);
+            qsizetype end = line.indexOf('\0');
+            if (!report && (line.indexOf('\n') >= 0 && (end < 0 || line.indexOf('\n') < end))) end = line.indexOf('\n');
             if (end < 0) {
-                if (line.size() > kMaxRequest)
+                if (line.size() > (report ? kMaxReport : kMaxRequest))
                     send_and_close(socket, QByteArray::fromStdString(nsr::format_error_reply(1, "Request too long")));
                 else
                     socket->setProperty("line", line);
                 return;
             }
             socket->setProperty("answered", true);
-            send_and_close(socket, QByteArray::fromStdString(answer(line.left(end).toStdString())));
+            const std::string reply = report ? take_report(line.left(end)) : answer(line.left(end).toStdString());
+            send_and_close(socket, QByteArray::fromStdString(reply));
         });
     }
 }

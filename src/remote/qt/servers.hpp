@@ -33,7 +33,9 @@ private:
     QString root_, nsr_dir_;
 };
 
-// Answers NSR KEYN="..." and NSR AUTH="..." YEAR="y1-y2" from `nsr_dir`.
+// Answers NSR KEYN="..." and NSR AUTH="..." YEAR="y1-y2" from `nsr_dir`,
+// and takes bug reports (the text of "bugreprt.txt" up to its NUL) into a
+// directory of reports when one is set.
 class ReferenceServer : public QObject {
     Q_OBJECT
 public:
@@ -44,12 +46,17 @@ public:
 
     // The reply to one request line.
     std::string answer(const std::string& line) const;
+    void set_reports_dir(QString dir) { reports_dir_ = std::move(dir); }
 
 private:
     void on_connection();
+    static bool is_bug_report(const QByteArray& start);
+    std::string take_report(const QByteArray& report);
 
     QTcpServer server_;
     QString nsr_dir_;
+    QString reports_dir_;
+    int reports_ = 0;
 };
 
 }  // namespace kestrova::remote

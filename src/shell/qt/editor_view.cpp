@@ -1,11 +1,16 @@
 #include "shell/qt/editor_view.hpp"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QSaveFile>
 #include <QVBoxLayout>
 
 #include "common/paths.hpp"
+#include "nsr/byte_source.hpp"
+#include "remote/keys.hpp"
+#include "remote/qt/line_client.hpp"
+#include "remote/remote_files.hpp"
 #include "shell/bug_report.hpp"
 #include "shell/commands.hpp"
 #include "shell/view_support.hpp"
@@ -143,9 +148,26 @@ void EditorView::send_bug_report() {
     edit_->document()->setModified(false);
     const Answer a = host_.presenter().ask(Question{"Report Bug", "Send the bug report?", Buttons::YesNoCancel});
     if (a != Answer::Yes) return;
-    host_.sink().report(std::string(kAppTitle),
-                        "This version cannot reach the news server yet. The report was saved as\n" + ss(path),
-                        Severity::Information);
+    // The whole file goes to the news server; its answer is shown in the editor.
+    QFile saved(path);
+    if (!saved.open(QIODevice::ReadOnly)) return;
+    const std::string report = saved.readAll().toStdString();
+    const remote::Endpoint e = remote::endpoint(host_.core().settings(), remote::kBugReport);
+    std::string reply, error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool sent = remote::ask_line_server(e.host, e.port, report, reply, error);
+    QApplication::restoreOverrideCursor();
+    if (!sent) {
+        host_.sink().report("Kestrova - Network Error", error + "\nThe report was saved as\n" + ss(path),
+                            Severity::Error);
+        return;
+    }
+    const std::string response = *remote::local_target(remote::kBugReport, host_.core().app_dir(), "");
+    if (!nsr::write_file_atomic(response, reply, error)) {
+        host_.sink().report("Kestrova - File error", error, Severity::Error);
+        return;
+    }
+    host_.open_file(response);
 }
 
 bool EditorView::may_close() {

@@ -30,10 +30,13 @@
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "levelscheme/qt/level_view.hpp"
 #include "print/qt/print_commands.hpp"
+#include "remote/remote_files.hpp"
 #include "shell/commands.hpp"
 #include "shell/first_start.hpp"
 #include "shell/keys.hpp"
 #include "shell/qt/editor_view.hpp"
+#include "shell/qt/internet_source.hpp"
+#include "shell/qt/reference_frame.hpp"
 #include "shell/qt/start_page.hpp"
 #include "shell/view_support.hpp"
 
@@ -698,13 +701,7 @@ void MainWindow::cm_select_nucleus() {
             show_nuclide_window();
             return;
         }
-        case CatalogStep::RequestCatalog:
-            sink_.report(std::string(kAppTitle),
-                         "This version cannot fetch \"" + plan.path +
-                             "\" from the data server yet.\nChoose Configuration > Nuclear data source > Local "
-                             "database and open the catalog.log of a local database.",
-                         Severity::Information);
-            return;
+        case CatalogStep::RequestCatalog: internet().start(remote::kCatalog, plan.path); return;
         case CatalogStep::ChooseLocalDatabase:
             cm_show_database();
             dialog_done = true;
@@ -720,8 +717,8 @@ void MainWindow::show_nuclide_window() {
         // The mass number of the nuclide last opened, else the catalog's first.
         const int last = core_.settings().get_int(key::LastMassNumber);
         nuc_list_->set_mass_number(last >= 1 && last <= ensdf::kCatalogMassNumbers ? last
-                                   : catalog_                                     ? first_listed_mass(*catalog_, 0)
-                                                                                  : 1);
+                                   : catalog_                                      ? first_listed_mass(*catalog_, 0)
+                                                                                   : 1);
         connect(nuc_list_, &ensdf::qt::NuclideListWindow::chosen, this, &MainWindow::nuclide_chosen);
         nuc_list_->move(geometry().topLeft() + QPoint(40, 80));
     } else {
@@ -743,14 +740,73 @@ void MainWindow::nuclide_chosen(int A, int Z, int kind) {
     switch (c.action) {
     case ensdf::NuclideChoice::Action::Local: open_by_name(c.path); break;
     case ensdf::NuclideChoice::Action::Remote:
-        sink_.report(std::string(kAppTitle),
-                     "This version cannot fetch \"" + c.path +
-                         "\" from the data server yet.\nChoose "
-                         "Configuration > Nuclear data source > Local database.",
-                     Severity::Information);
+        // Asked for by the names of the server's tree, which are those of the
+        // local database: a server on a file system that tells letter case
+        // apart would not find the lower-cased names.
+        fetch_data_file(ensdf::relative_path(kind, A, Z));
         break;
     case ensdf::NuclideChoice::Action::None: break;
     }
+}
+
+InternetSource& MainWindow::internet() {
+    if (!internet_) {
+        internet_ = new InternetSource(core_.settings(), this);
+        connect(internet_, &InternetSource::progress, this,
+                [this](const QString& text) { statusBar()->showMessage(text); });
+        connect(internet_, &InternetSource::arrived, this, &MainWindow::transfer_arrived);
+        connect(internet_, &InternetSource::failed, this, &MainWindow::transfer_failed);
+    }
+    return *internet_;
+}
+
+ReferenceFrame& MainWindow::references() {
+    if (!references_) {
+        references_ = new ReferenceFrame(core_, *presenter_, sink_, this);
+        references_->set_fetch_authors([this] { internet().start(remote::kAuthorList, "authors0.lis"); });
+    }
+    return *references_;
+}
+
+void MainWindow::show_references(const std::string& keyref) { references().show_keyref(keyref); }
+
+void MainWindow::fetch_data_file(const std::string& remote) {
+    const std::string target = internet().target(remote::kDataFile, remote);
+    // A file open in a document is never rewritten underneath it: its view
+    // comes to the front instead.
+    for (const auto& d : docs_)
+        if (!target.empty() && d->path() == target && !d->views().empty()) {
+            focus_view(d->views().front());
+            return;
+        }
+    internet().start(remote::kDataFile, remote);
+}
+
+void MainWindow::transfer_arrived(int kind, const QString& path) {
+    statusBar()->clearMessage();
+    const std::string p = ss(path);
+    switch (kind) {
+    case remote::kCatalog: {
+        auto catalog = std::make_unique<ensdf::Catalog>();
+        if (!catalog->Open(p, sink_)) return;
+        catalog_ = std::move(catalog);
+        show_nuclide_window();
+        break;
+    }
+    case remote::kDataFile:
+        core_.note_received_file(p);
+        open_by_name(p);
+        break;
+    case remote::kAuthorList: references().author_list_arrived(path); break;
+    default: break;
+    }
+    update_actions();
+}
+
+void MainWindow::transfer_failed(int kind, const QString& message) {
+    statusBar()->clearMessage();
+    if (kind == remote::kAuthorList && references_) references_->author_list_failed();
+    sink_.report("Kestrova - Network Error", ss(message), Severity::Error);
 }
 
 void MainWindow::cm_report_bug() {

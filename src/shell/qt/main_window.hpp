@@ -35,6 +35,8 @@ class NuclideListWindow;
 namespace kestrova::shell::qt {
 
 class StartPage;
+class InternetSource;
+class ReferenceFrame;
 
 class MainWindow final : public QMainWindow, public ViewHost {
     Q_OBJECT
@@ -96,6 +98,10 @@ public:
     ensdf::qt::NuclideListWindow* nuclide_window() const { return nuc_list_; }
     const ensdf::Catalog* catalog() const { return catalog_.get(); }
     QMdiSubWindow* frame_of(ViewBase* v) const;
+    // The transfers of the Internet source (made on first use).
+    InternetSource& internet();
+    // The reference window and author search (made on first use).
+    ReferenceFrame& references();
 
     // ---- ViewHost ----
     AppCore& core() override { return core_; }
@@ -110,6 +116,8 @@ public:
     ViewBase* find_view(Document* doc, std::string_view prefix) override;
     void focus_view(ViewBase* view) override;
     void title_changed(ViewBase* view) override;
+    void show_references(const std::string& keyref) override;
+    void open_file(const std::string& path) override { open_by_name(path); }
 
 signals:
     void firstShown();
@@ -148,6 +156,9 @@ private:
     void cm_import_ensdf();
     void cm_choose_database_folder();
     bool use_catalog(const std::string& path);
+    void fetch_data_file(const std::string& remote);
+    void transfer_arrived(int kind, const QString& path);
+    void transfer_failed(int kind, const QString& message);
     void cm_save_view_size();
     void cm_reset_settings();
     void update_source_checks();
@@ -176,6 +187,8 @@ private:
     bool shown_ = false;
     std::unique_ptr<ensdf::Catalog> catalog_;
     ensdf::qt::NuclideListWindow* nuc_list_ = nullptr;
+    InternetSource* internet_ = nullptr;
+    ReferenceFrame* references_ = nullptr;
     QPointer<QMdiSubWindow> last_active_;
     QRect normal_rect_;  // the placement "XYHW" keeps while the window is maximized
 };

@@ -410,11 +410,24 @@ void CommonView::switch_view(int command) {
     host_.open_view(doc_, *t);
 }
 
+namespace {
+
+// A data set's keynumber without the star of a key its DSREF gives.
+std::string unstarred(std::string k) {
+    if (!k.empty() && k.back() == '*') k.pop_back();
+    return k;
+}
+
+}  // namespace
+
 void CommonView::show_keynumbers() {
+    // The first time the list of the data set's keynumbers; later the
+    // reference window with their entries.
     if (nsr_window_) {
-        nsr_window_->show();
-        nsr_window_->raise();
-        nsr_window_->activateWindow();
+        std::string keyref;
+        if (ensdf_)
+            for (const std::string& k : ensdf_->nsr_keys()) keyref += unstarred(k) + " ";
+        host_.show_references(keyref);
         return;
     }
     auto* list = new QListWidget(host_.main_widget());
@@ -427,6 +440,9 @@ void CommonView::show_keynumbers() {
     const int line = QFontMetrics(list->font()).lineSpacing() + 2;
     const QPoint origin = host_.main_widget()->geometry().topLeft();
     list->setGeometry(origin.x() + 360, origin.y() + 90, n > 0 ? 150 : 100, keynumber_window_height(n, line));
+    // A keynumber of the list: its entry in the reference window.
+    QObject::connect(list, &QListWidget::itemActivated, this,
+                     [this](QListWidgetItem* item) { host_.show_references(unstarred(ss(item->text()))); });
     nsr_window_ = list;
     list->show();
 }

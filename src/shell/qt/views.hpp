@@ -62,6 +62,11 @@ public:
     virtual void focus_view(ViewBase* view) = 0;
     // The view's title changed.
     virtual void title_changed(ViewBase* view) = 0;
+    // The reference window with the entries of a key text (keynumbers one
+    // after the other).
+    virtual void show_references(const std::string& keyref) = 0;
+    // Opens a file by name, as the command line does.
+    virtual void open_file(const std::string& path) = 0;
 };
 
 class ViewBase : public QWidget {

@@ -1,0 +1,49 @@
+#include "shell/qt/internet_source.hpp"
+
+#include "remote/keys.hpp"
+#include "remote/qt/http_transfer.hpp"
+#include "remote/remote_files.hpp"
+
+namespace kestrova::shell::qt {
+
+InternetSource::InternetSource(const common::Settings& settings, QObject* parent)
+    : QObject(parent), settings_(settings), transfer_(new remote::HttpTransfer(this)) {
+    connect(transfer_, &remote::HttpTransfer::progress, this, &InternetSource::progress);
+    connect(transfer_, &remote::HttpTransfer::finished, this, [this](bool ok, const QString& path, const QString& m) {
+        if (ok)
+            emit arrived(kind_, path);
+        else
+            emit failed(kind_, m);
+    });
+}
+
+std::string InternetSource::target(int kind, const std::string& remote) const {
+    return remote::local_target(kind, settings_.app_dir(), remote).value_or(std::string());
+}
+
+bool InternetSource::start(int kind, const std::string& remote) {
+    transfer_->cancel();
+    kind_ = kind;
+    const std::string local = target(kind, remote);
+    if (local.empty()) {
+        emit failed(
+            kind,
+            QStringLiteral("The name \"%1\" received from the server is refused.").arg(QString::fromStdString(remote)));
+        return false;
+    }
+    const remote::Endpoint e = remote::endpoint(settings_, kind);
+    remote::HttpRequest r;
+    r.host = e.host;
+    r.port = e.port;
+    r.path = remote::request_path(kind, e.root, remote);
+    r.target = local;
+    r.idle_timeout_ms = idle_timeout_ms_;
+    transfer_->start(r);
+    return true;
+}
+
+void InternetSource::cancel() { transfer_->cancel(); }
+
+bool InternetSource::running() const { return transfer_->running(); }
+
+}  // namespace kestrova::shell::qt
