@@ -98,6 +98,9 @@ bool PassesNucleusFilter(const ChartParams& p, int a, int z);
 // build runs, another is refused with kAlreadyBuildingText (as a warning to
 // `sink`). The lines file is written beside its target and renamed when the
 // build ends; a build that did not finish marks its first line as partial.
+// The chart changes throughout: a caller that runs the build on another
+// thread reads the chart only after it returns (the observer's calls come
+// from the building thread).
 BuildResult Rebuild(Chart& chart, const BuildOptions& options, BuildObserver& observer, DiagnosticSink& sink);
 
 }  // namespace kestrova::chart

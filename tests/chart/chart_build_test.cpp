@@ -463,4 +463,45 @@ TEST_F(BuildDir, NamedValuesFromTheChartDatabase) {
     EXPECT_NEAR(ch.FindNuclide(12, 6)->value, 18720.72, 0.01);
 }
 
+TEST_F(BuildDir, CommandLine) {
+    put(20, 10, neon());
+    for (const char* f : {"nerith.dat", "nerith.dcy"}) fs::copy_file(kDataDir + "/" + f, dir_ / f);
+    const fs::path recipe = dir_ / "ne.chr";
+    std::ofstream(recipe) << "TITLE: Neon\nBUILD:\nNucleus(A=20,Z=10)\nFindLevel(e=1000-5000)\nLevelOut(E)\n"
+                             "OutToFile(ne.txt)\nEND BUILD\n";
+    auto q = [](const fs::path& p) { return "'" + p.string() + "'"; };
+    const auto r = kestrova::test::run_cli("chart " + q(recipe) + " --build --db " + q(dir_ / "store") + " --save " +
+                                           q(dir_ / "saved.chr"));
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("built: 1 nuclides processed"), std::string::npos) << r.out;
+    EXPECT_EQ(read(dir_ / "ne.txt"),
+              "TITLE:Neon\n20Ne (Z=10): Number of data found: 3\n      1633.7\n      4247.7\n        4966\n");
+    EXPECT_NE(read(dir_ / "saved.chr").find("\n20Ne (Z=10): Number of data found: 3\n\t      1633.7\n"),
+              std::string::npos);
+    // --lines names another file; the chart's own is left alone.
+    fs::remove(dir_ / "ne.txt");
+    EXPECT_EQ(kestrova::test::run_cli("chart " + q(recipe) + " --build --db " + q(dir_ / "store") + " --lines " +
+                                      q(dir_ / "other.txt"))
+                  .status,
+              0);
+    EXPECT_TRUE(fs::exists(dir_ / "other.txt"));
+    EXPECT_FALSE(fs::exists(dir_ / "ne.txt"));
+
+    struct Case {
+        std::string args;
+        int status;
+        const char* says;
+    };
+    const Case refused[] = {
+        {"chart " + q(recipe), 1, "nothing to do"},
+        {"chart " + q(recipe) + " --build --db " + q(dir_ / "none"), 2, "is not a directory"},
+        {"chart " + q(dir_ / "missing.chr") + " --build --db " + q(dir_ / "store"), 2, "Can't open chart"},
+    };
+    for (const auto& c : refused) {
+        const auto rr = kestrova::test::run_cli(c.args);
+        EXPECT_EQ(rr.status, c.status) << c.args << "\n" << rr.out;
+        EXPECT_NE(rr.out.find(c.says), std::string::npos) << rr.out;
+    }
+}
+
 }  // namespace
