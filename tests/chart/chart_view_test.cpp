@@ -119,6 +119,18 @@ TEST(ChartGeometry, ZoomSequencePaintsAndHitsAtEverySize) {
     EXPECT_GE(v.dx(), 1);
 }
 
+TEST(ChartGeometry, AWindowStartsWithTheChartsBoxSizeAtRowZero) {
+    Chart c = small_chart({{4, 2}, {208, 82}});
+    c.box_w = 30;
+    c.box_h = 25;
+    ChartView v(c);
+    v.resize(800, 600);
+    EXPECT_EQ(v.dx(), 30);
+    EXPECT_EQ(v.dy(), 25);
+    EXPECT_EQ(v.scroll_y(), v.y_range());
+    EXPECT_EQ(v.scroll_x(), 0);
+}
+
 TEST(ChartGeometry, ZoomKeepsTheCentre) {
     Chart c = small_chart({{4, 2}, {208, 82}, {260, 100}});
     ChartView v(c);
