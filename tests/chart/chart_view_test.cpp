@@ -263,6 +263,9 @@ TEST(ChartHits, NuclideTitleAndLegend) {
     const gfx::Rect neutron = v.box_rect(1, 0);
     EXPECT_EQ(v.hit({neutron.left - 1, neutron.top + 1}).kind, ChartHit::Kind::None);
     EXPECT_EQ(v.hit({neutron.left - v.dx() - 1, neutron.top + 1}).kind, ChartHit::Kind::None);
+    // Just below it, in the bottom margin: not the neutron (Z rounds down, not toward 0).
+    EXPECT_EQ(v.hit({neutron.left + 2, neutron.bottom + 1}).kind, ChartHit::Kind::None);
+    EXPECT_EQ(v.hit({neutron.left + 2, neutron.bottom - 1}).kind, ChartHit::Kind::Nuclide);
 
     const gfx::Rect t = v.title_rect();
     EXPECT_EQ(v.hit({t.left + 1, t.top + 1}).kind, ChartHit::Kind::Title);
