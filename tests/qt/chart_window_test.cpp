@@ -248,6 +248,27 @@ TEST_F(ChartWindowTest, ColourDialogKeepsWholeRangeTexts) {
     EXPECT_NEAR(c.color.lower[0], lower[0], 1e-10);
 }
 
+TEST_F(ChartWindowTest, FieldDialogChoosesFieldsAndTheColouringQuantity) {
+    chart::Chart& c = w->chart();
+    c.color.equal_ranges = false;
+    c.color.unit = 5;
+    chart::qt::FieldDialog d(c);
+    QListWidget* list = d.list();
+    ASSERT_GE(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "LogT");  // the definitions first
+    EXPECT_TRUE(list->item(1)->text().startsWith("T=half-life"));
+    list->item(2)->setSelected(true);
+    list->item(1)->setSelected(true);
+    const std::vector<std::string> chosen = d.chosen();
+    EXPECT_EQ(chosen, (std::vector<std::string>{"T", "dT"}));  // list order, names up to "="
+    chart::qt::ApplyFieldChoice(c, chosen, -3);
+    EXPECT_EQ(c.params.findstr, chosen);
+    EXPECT_EQ(c.params.coloraccordingto, "T");
+    EXPECT_TRUE(c.color.equal_ranges);
+    EXPECT_EQ(c.color.unit, 0.f);
+    EXPECT_EQ(c.params.isomer, 0);
+}
+
 // The main window: a chart file opens in the chart window, and a double
 // click on 98Ru opens its level scheme from the sample database.
 TEST(ChartInShell, DoubleClickOpensTheLevelScheme) {
