@@ -3,6 +3,7 @@
 // the chart is painted at several window sizes and zooms onto a recording
 // surface, every part of it is hit-tested, and decay chains are traced from
 // its nuclides in both directions.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

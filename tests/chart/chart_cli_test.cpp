@@ -57,7 +57,8 @@ TEST_F(ChartCli, WritesEachFormatOfTheWholeChartAndARegion) {
                        {"whole.svg", "", "<?xml"},
                        {"whole.pdf", "", "%PDF"},
                        {"region.pdf", "--region 120:130,78:86 --legend", "%PDF"},
-                       {"zoomed.png", "--zoom 0.25 --no-legend", "\x89PNG"}};
+                       {"zoomed.png", "--zoom 0.25 --no-legend", "\x89PNG"},
+                       {"field.svg", "--field LogT --region 0:20,0:20", "<?xml"}};
     for (const auto& c : cases) {
         const auto r = run(std::string(c.args) + " --out " + out(c.name));
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.out;
