@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
@@ -297,6 +299,12 @@ TEST(ChartInShell, DoubleClickOpensTheLevelScheme) {
         EXPECT_TRUE(window.command_enabled(kestrova::cmd::ZoomIn));
         EXPECT_TRUE(window.command_enabled(kestrova::cmd::DecayChain));
         EXPECT_TRUE(window.command_enabled(kestrova::cmd::FileSaveAs));
+        // The "Chart" menu shows for the chart.
+        QMenu* chart_menu = nullptr;
+        for (QAction* a : window.menuBar()->actions())
+            if (a->text() == "&Chart") chart_menu = a->menu();
+        ASSERT_NE(chart_menu, nullptr);
+        EXPECT_TRUE(chart_menu->menuAction()->isVisible());
         cw->set_building(true);
         EXPECT_FALSE(window.command_enabled(kestrova::cmd::FileSaveAs));
         cw->set_building(false);
