@@ -66,6 +66,21 @@ TEST_F(ChartCli, WritesEachFormatOfTheWholeChartAndARegion) {
     }
 }
 
+TEST_F(ChartCli, EveryBundledChartInEachFormat) {
+    int charts = 0;
+    for (const auto& e : fs::directory_iterator(test::bundled_charts())) {
+        if (e.path().extension() != ".chr") continue;
+        ++charts;
+        for (const auto& [ext, magic] : {std::pair{".png", "\x89PNG"}, {".svg", "<?xml"}, {".pdf", "%PDF"}}) {
+            const std::string to = out(e.path().stem().string() + ext);
+            const auto r = test::run_cli("chart " + e.path().string() + " --zoom 0.1 --out " + to);
+            ASSERT_EQ(r.status, 0) << e.path() << ": " << r.out;
+            EXPECT_EQ(slurp(to).rfind(magic, 0), 0u) << to;
+        }
+    }
+    EXPECT_GE(charts, 8);
+}
+
 TEST_F(ChartCli, SvgHoldsEveryLabelOfTheRegion) {
     const auto r = run("--region 120:130,78:86 --out " + out("r.svg"));
     ASSERT_EQ(r.status, 0) << r.out;
