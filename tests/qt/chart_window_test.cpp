@@ -145,6 +145,21 @@ TEST_F(ChartWindowTest, LegendAndTitleClicksEditThem) {
     EXPECT_EQ(asked, "value for the color");
     EXPECT_FLOAT_EQ(w->chart().color.central[3], 7.25f);
     EXPECT_TRUE(w->chart().color.keep_user_limits);
+    // With interval labels a label asks for both limits.
+    w->chart().color.show_central = false;
+    w->chart().legend_box[2] = -1;
+    w->grab();
+    QStringList answers{"1.5", "2.5"};
+    QStringList titles;
+    w->ask_text = [&](const QString& title, const QString&, QString& text) {
+        titles << title;
+        text = answers.takeFirst();
+        return true;
+    };
+    click(vp(), at(v.legend_hits.label[4]));
+    EXPECT_EQ(titles, (QStringList{"Range for the color", "Range for the color"}));
+    EXPECT_FLOAT_EQ(w->chart().color.lower[4], 1.5f);
+    EXPECT_FLOAT_EQ(w->chart().color.upper[4], 2.5f);
     // The title.
     const auto& tb = w->chart().title_box;
     v.scroll_to(tb[0] / v.dx() - 1, tb[1] / v.dy() - 1);
