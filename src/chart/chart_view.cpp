@@ -109,7 +109,8 @@ void Recolour(Chart& c, double lo, double hi) {
     c.legend_box[2] = -1;
 }
 
-ChartView::ChartView(Chart& chart) : chart_(chart) {}
+ChartView::ChartView(Chart& chart)
+    : chart_(chart), dx_(std::max(chart.box_w, 1)), dy_(std::max(chart.box_h, 1)), mx_(3 * dx_), my_(3 * dx_) {}
 
 void ChartView::xyscale(int dx, int dy, int width, int height) {
     dx_ = std::max(dx, 1);

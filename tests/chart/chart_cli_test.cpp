@@ -57,12 +57,45 @@ TEST_F(ChartCli, WritesEachFormatOfTheWholeChartAndARegion) {
                        {"whole.svg", "", "<?xml"},
                        {"whole.pdf", "", "%PDF"},
                        {"region.pdf", "--region 120:130,78:86 --legend", "%PDF"},
-                       {"zoomed.png", "--zoom 0.25 --no-legend", "\x89PNG"}};
+                       {"zoomed.png", "--zoom 0.25 --no-legend", "\x89PNG"},
+                       {"field.svg", "--field LogT --region 0:20,0:20", "<?xml"}};
     for (const auto& c : cases) {
         const auto r = run(std::string(c.args) + " --out " + out(c.name));
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.out;
         EXPECT_EQ(slurp(out(c.name)).rfind(c.magic, 0), 0u) << c.name;
     }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+TEST_F(ChartCli, EveryBundledChartInEachFormat) {
+    int charts = 0;
+    for (const auto& e : fs::directory_iterator(test::bundled_charts())) {
+        if (e.path().extension() != ".chr") continue;
+        // Under the sanitizers one chart stands for all.
+        if (kSanitized && e.path().filename() != "half-life.chr") {
+            ++charts;
+            continue;
+        }
+        ++charts;
+        for (const auto& [ext, magic] : {std::pair{".png", "\x89PNG"}, {".svg", "<?xml"}, {".pdf", "%PDF"}}) {
+            const std::string to = out(e.path().stem().string() + ext);
+            const auto r = test::run_cli("chart " + e.path().string() + " --zoom 0.1 --out " + to);
+            ASSERT_EQ(r.status, 0) << e.path() << ": " << r.out;
+            EXPECT_EQ(slurp(to).rfind(magic, 0), 0u) << to;
+        }
+    }
+    EXPECT_GE(charts, 8);
 }
 
 TEST_F(ChartCli, SvgHoldsEveryLabelOfTheRegion) {

@@ -119,6 +119,18 @@ TEST(ChartGeometry, ZoomSequencePaintsAndHitsAtEverySize) {
     EXPECT_GE(v.dx(), 1);
 }
 
+TEST(ChartGeometry, AWindowStartsWithTheChartsBoxSizeAtRowZero) {
+    Chart c = small_chart({{4, 2}, {208, 82}});
+    c.box_w = 30;
+    c.box_h = 25;
+    ChartView v(c);
+    v.resize(800, 600);
+    EXPECT_EQ(v.dx(), 30);
+    EXPECT_EQ(v.dy(), 25);
+    EXPECT_EQ(v.scroll_y(), v.y_range());
+    EXPECT_EQ(v.scroll_x(), 0);
+}
+
 TEST(ChartGeometry, ZoomKeepsTheCentre) {
     Chart c = small_chart({{4, 2}, {208, 82}, {260, 100}});
     ChartView v(c);
@@ -251,6 +263,9 @@ TEST(ChartHits, NuclideTitleAndLegend) {
     const gfx::Rect neutron = v.box_rect(1, 0);
     EXPECT_EQ(v.hit({neutron.left - 1, neutron.top + 1}).kind, ChartHit::Kind::None);
     EXPECT_EQ(v.hit({neutron.left - v.dx() - 1, neutron.top + 1}).kind, ChartHit::Kind::None);
+    // Just below it, in the bottom margin: not the neutron (Z rounds down, not toward 0).
+    EXPECT_EQ(v.hit({neutron.left + 2, neutron.bottom + 1}).kind, ChartHit::Kind::None);
+    EXPECT_EQ(v.hit({neutron.left + 2, neutron.bottom - 1}).kind, ChartHit::Kind::Nuclide);
 
     const gfx::Rect t = v.title_rect();
     EXPECT_EQ(v.hit({t.left + 1, t.top + 1}).kind, ChartHit::Kind::Title);

@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
@@ -143,6 +145,21 @@ TEST_F(ChartWindowTest, LegendAndTitleClicksEditThem) {
     EXPECT_EQ(asked, "value for the color");
     EXPECT_FLOAT_EQ(w->chart().color.central[3], 7.25f);
     EXPECT_TRUE(w->chart().color.keep_user_limits);
+    // With interval labels a label asks for both limits.
+    w->chart().color.show_central = false;
+    w->chart().legend_box[2] = -1;
+    w->grab();
+    QStringList answers{"1.5", "2.5"};
+    QStringList titles;
+    w->ask_text = [&](const QString& title, const QString&, QString& text) {
+        titles << title;
+        text = answers.takeFirst();
+        return true;
+    };
+    click(vp(), at(v.legend_hits.label[4]));
+    EXPECT_EQ(titles, (QStringList{"Range for the color", "Range for the color"}));
+    EXPECT_FLOAT_EQ(w->chart().color.lower[4], 1.5f);
+    EXPECT_FLOAT_EQ(w->chart().color.upper[4], 2.5f);
     // The title.
     const auto& tb = w->chart().title_box;
     v.scroll_to(tb[0] / v.dx() - 1, tb[1] / v.dy() - 1);
@@ -248,6 +265,27 @@ TEST_F(ChartWindowTest, ColourDialogKeepsWholeRangeTexts) {
     EXPECT_NEAR(c.color.lower[0], lower[0], 1e-10);
 }
 
+TEST_F(ChartWindowTest, FieldDialogChoosesFieldsAndTheColouringQuantity) {
+    chart::Chart& c = w->chart();
+    c.color.equal_ranges = false;
+    c.color.unit = 5;
+    chart::qt::FieldDialog d(c);
+    QListWidget* list = d.list();
+    ASSERT_GE(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "LogT");  // the definitions first
+    EXPECT_TRUE(list->item(1)->text().startsWith("T=half-life"));
+    list->item(2)->setSelected(true);
+    list->item(1)->setSelected(true);
+    const std::vector<std::string> chosen = d.chosen();
+    EXPECT_EQ(chosen, (std::vector<std::string>{"T", "dT"}));  // list order, names up to "="
+    chart::qt::ApplyFieldChoice(c, chosen, -3);
+    EXPECT_EQ(c.params.findstr, chosen);
+    EXPECT_EQ(c.params.coloraccordingto, "T");
+    EXPECT_TRUE(c.color.equal_ranges);
+    EXPECT_EQ(c.color.unit, 0.f);
+    EXPECT_EQ(c.params.isomer, 0);
+}
+
 // The main window: a chart file opens in the chart window, and a double
 // click on 98Ru opens its level scheme from the sample database.
 TEST(ChartInShell, DoubleClickOpensTheLevelScheme) {
@@ -276,6 +314,12 @@ TEST(ChartInShell, DoubleClickOpensTheLevelScheme) {
         EXPECT_TRUE(window.command_enabled(kestrova::cmd::ZoomIn));
         EXPECT_TRUE(window.command_enabled(kestrova::cmd::DecayChain));
         EXPECT_TRUE(window.command_enabled(kestrova::cmd::FileSaveAs));
+        // The "Chart" menu shows for the chart.
+        QMenu* chart_menu = nullptr;
+        for (QAction* a : window.menuBar()->actions())
+            if (a->text() == "&Chart") chart_menu = a->menu();
+        ASSERT_NE(chart_menu, nullptr);
+        EXPECT_TRUE(chart_menu->menuAction()->isVisible());
         cw->set_building(true);
         EXPECT_FALSE(window.command_enabled(kestrova::cmd::FileSaveAs));
         cw->set_building(false);

@@ -241,8 +241,14 @@ void ChartWindow::edit_bin_value(int i) {
         if (!ask_text("Range for the color", "from", from) || !ask_text("Range for the color", "to", to)) return;
         bool ok1 = false, ok2 = false;
         const float lo = from.trimmed().toFloat(&ok1), hi = to.trimmed().toFloat(&ok2);
-        if (ok1 && std::isfinite(lo) && lo != cc.lower[k]) cc.lower[k] = lo, changed = true;
-        if (ok2 && std::isfinite(hi) && hi != cc.upper[k]) cc.upper[k] = hi, changed = true;
+        if (ok1 && std::isfinite(lo) && lo != cc.lower[k]) {
+            cc.lower[k] = lo;
+            changed = true;
+        }
+        if (ok2 && std::isfinite(hi) && hi != cc.upper[k]) {
+            cc.upper[k] = hi;
+            changed = true;
+        }
     } else {
         QString text = qs(FormatG(cc.central[k]));
         if (!ask_text("value for the color", "Please enter value corresponding to the color", text)) return;

@@ -215,6 +215,10 @@ void MainWindow::build_menus() {
         }
     });
 
+    chart_menu_ = bar->addMenu("&Chart");
+    add(chart_menu_, {cmd::SetScale, cmd::ZoomIn, cmd::ZoomOut, kSeparator, cmd::DecayChain, cmd::ColourScheme,
+                      cmd::SelectField, kSeparator, cmd::BuildChart, kSeparator, cmd::NavigationWindow});
+
     QMenu* config = bar->addMenu("&Configuration");
     QMenu* data = config->addMenu("Nuclear data source");
     add(data, {cmd::InternetDatabase, cmd::LocalDatabase});
@@ -246,7 +250,8 @@ void MainWindow::build_menus() {
     QMenu* help = bar->addMenu("&Help");
     add(help, {cmd::Information, cmd::Help, cmd::StartPage, kSeparator, cmd::ReportBug});
 
-    for (QMenu* m : {edit_menu_, view_menu_, help}) connect(m, &QMenu::aboutToShow, this, &MainWindow::update_actions);
+    for (QMenu* m : {edit_menu_, view_menu_, chart_menu_, help})
+        connect(m, &QMenu::aboutToShow, this, &MainWindow::update_actions);
 }
 
 void MainWindow::update_source_checks() {
@@ -273,6 +278,7 @@ void MainWindow::update_actions() {
     view_menu_->menuAction()->setVisible(data_view);
     sort_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Table && !v->sort_items().empty());
     edit_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Editor);
+    chart_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Chart);
     if (QAction* a = action(cmd::SaveViewSize))
         a->setText(qs(save_view_size_text(v ? std::optional<ViewKind>(v->kind()) : std::nullopt)));
 }

@@ -173,6 +173,7 @@ private:
     QToolBar* tool_bar_ = nullptr;
     QMenu* file_menu_ = nullptr;
     QMenu* view_menu_ = nullptr;
+    QMenu* chart_menu_ = nullptr;  // shown for chart views
     QMenu* sort_menu_ = nullptr;
     QMenu* edit_menu_ = nullptr;
     QMenu* window_menu_ = nullptr;
