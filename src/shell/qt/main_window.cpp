@@ -720,8 +720,8 @@ void MainWindow::show_nuclide_window() {
         // The mass number of the nuclide last opened, else the catalog's first.
         const int last = core_.settings().get_int(key::LastMassNumber);
         nuc_list_->set_mass_number(last >= 1 && last <= ensdf::kCatalogMassNumbers ? last
-                                   : catalog_                                     ? first_listed_mass(*catalog_, 0)
-                                                                                  : 1);
+                                   : catalog_                                      ? first_listed_mass(*catalog_, 0)
+                                                                                   : 1);
         connect(nuc_list_, &ensdf::qt::NuclideListWindow::chosen, this, &MainWindow::nuclide_chosen);
         nuc_list_->move(geometry().topLeft() + QPoint(40, 80));
     } else {
