@@ -123,6 +123,15 @@ TEST(FirstStart, EmptyApplicationDirectoryShowsTheStartPage) {
     EXPECT_TRUE(s.presenter.shown.empty()) << s.presenter.lines().front();
 }
 
+TEST(FirstStart, ChoosingALocalDatabaseLeavesTheStartPage) {
+    Session s;
+    ASSERT_TRUE(s.window->start_page_shown());
+    s.presenter.files.push_back(ChosenFile{QString::fromStdString(sample_database() + "/catalog.log"), 0});
+    s.window->command(cmd::LocalDatabase);
+    EXPECT_TRUE(s.window->catalog());
+    EXPECT_FALSE(s.window->start_page_shown());
+}
+
 TEST(FirstStart, UsableDatabaseShowsNoStartPage) {
     Session s("[ENSDF DATABASE]\nCatalogDir=" + sample_database() + "\nUseInternetDB=no\n");
     EXPECT_FALSE(s.window->start_page_shown());
