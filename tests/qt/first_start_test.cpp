@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -291,6 +293,30 @@ TEST(FirstStart, MassChainFileOffersItsDataSetsFirstAdoptedChosen) {
     // A file of one nuclide opens its first data set without asking.
     s.window->open_by_name(sample_file());
     EXPECT_EQ(s.presenter.dataset_offers.size(), 1u);
+}
+
+// The import's file dialog takes files, or with one button the folder shown.
+TEST(FirstStart, ImportDialogTakesTheWholeFolder) {
+    TempDir dir;
+    write_file(dir / "ensdf.060", "");
+    write_file(dir / "ensdf.152", "");
+    DialogPresenter p;
+    FileRequest r;
+    r.caption = "Import ENSDF files";
+    r.directory = QString::fromStdString(dir.str());
+    r.filters << "All files (*)";
+    bool clicked = false;
+    QTimer::singleShot(200, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        auto* whole = d->findChild<QPushButton*>("wholeFolder");
+        ASSERT_TRUE(whole);
+        whole->click();
+        clicked = true;
+    });
+    const QStringList got = p.open_files_or_folder(r);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(got, QStringList{QString::fromStdString(fs::canonical(dir.str()).string())});
 }
 
 // ---------------------------------------------------------------------------
