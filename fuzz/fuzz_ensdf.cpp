@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "ensdf/dataset_entries.hpp"
 #include "ensdf/dataset_index.hpp"
 #include "ensdf/ensdf.hpp"
 #include "ensdf/values.hpp"
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     kestrova::CollectingSink sink;
     const auto index = scan_datasets(text);
+    for (const auto& entry : dataset_entries(text, index)) (void)dataset_entry_text(entry);
     for (std::size_t i = 0; i < index.size() && i < 16; ++i) {
         auto e = parse_dataset(text, index, i, false, &sink);
         if (!e) continue;

@@ -17,7 +17,8 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/xdg"
 chmod 700 "$work/xdg"
 cp "$home/kestrova.ini" "$work/home/"
-enx=$(find "$build/sample-db/ensdf2/" -name '*.enx' | sort | head -n 1)
+# sed reads to the end: head would leave sort to die of SIGPIPE on a whole distribution.
+enx=$(find "$build/sample-db/ensdf2/" -name '*.enx' | sort | sed -n 1p)
 platform=${QT_QPA_PLATFORM:-}
 [ -n "${DISPLAY:-}" ] || platform=offscreen
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <cstdlib>
 #include <ctime>
@@ -24,6 +26,7 @@
 #include "../levelscheme/scheme_test_support.hpp"
 #include "common/command_ids.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
+#include "ensdf/qt/selection_dialogs.hpp"
 #include "ensdf/store.hpp"
 #include "gfx/recording_canvas.hpp"
 #include "levelscheme/level_scheme.hpp"
@@ -120,6 +123,15 @@ TEST(FirstStart, EmptyApplicationDirectoryShowsTheStartPage) {
     ASSERT_TRUE(s.window->nuclide_window());
     EXPECT_FALSE(listed(s.window->nuclide_window()).empty());
     EXPECT_TRUE(s.presenter.shown.empty()) << s.presenter.lines().front();
+}
+
+TEST(FirstStart, ChoosingALocalDatabaseLeavesTheStartPage) {
+    Session s;
+    ASSERT_TRUE(s.window->start_page_shown());
+    s.presenter.files.push_back(ChosenFile{QString::fromStdString(sample_database() + "/catalog.log"), 0});
+    s.window->command(cmd::LocalDatabase);
+    EXPECT_TRUE(s.window->catalog());
+    EXPECT_FALSE(s.window->start_page_shown());
 }
 
 TEST(FirstStart, UsableDatabaseShowsNoStartPage) {
@@ -245,6 +257,66 @@ TEST(FirstStart, NuclideSelectionRemembersTheLastMassNumber) {
     list->ok();
     settle();
     EXPECT_NE(read_file(s.home / "kestrova.ini").find("MassNumber=98"), std::string::npos);
+}
+
+TEST(FirstStart, MassChainFileOffersItsDataSetsFirstAdoptedChosen) {
+    NEED_DISTRIBUTION();
+    Session s;
+    const std::string file = (distribution() / "ensdf.060").string();
+    s.window->open_by_name(file);
+    ASSERT_EQ(s.presenter.dataset_offers.size(), 1u);
+    auto* view = dynamic_cast<CommonView*>(s.window->views().at(0));
+    ASSERT_TRUE(view);
+    const auto& index = view->document().level().datasets();
+    const int offered = s.presenter.dataset_offers[0];
+    ASSERT_GE(offered, 0);
+    EXPECT_EQ(index[static_cast<std::size_t>(offered)].dsid.rfind("ADOPTED LEVELS", 0), 0u);
+    for (int k = 0; k < offered; ++k)
+        EXPECT_NE(index[static_cast<std::size_t>(k)].dsid.rfind("ADOPTED LEVELS", 0), 0u) << k;
+    EXPECT_EQ(view->ds_index(), offered);
+
+    // The dialog names each data set's nuclide and counts its records as
+    // the parse does.
+    ensdf::qt::DataSetDialog d(index, offered, nullptr, view->document().level().text());
+    ASSERT_EQ(d.list()->count(), static_cast<int>(index.size()));
+    EXPECT_EQ(d.chosen(), offered);
+    int ni_adopted = -1;
+    for (std::size_t k = 0; k < index.size(); ++k)
+        if (index[k].Z == 28 && index[k].dsid == "ADOPTED LEVELS, GAMMAS") ni_adopted = static_cast<int>(k);
+    ASSERT_GE(ni_adopted, 0);
+    view->apply_dataset(ni_adopted, false);
+    ASSERT_TRUE(view->ensdf());
+    EXPECT_EQ(d.list()->item(ni_adopted)->text().toStdString(),
+              "60Ni: ADOPTED LEVELS, GAMMAS (" + std::to_string(view->ensdf()->nLevel()) + " levels, " +
+                  std::to_string(view->ensdf()->nGamma()) + " gammas)");
+
+    // A file of one nuclide opens its first data set without asking.
+    s.window->open_by_name(sample_file());
+    EXPECT_EQ(s.presenter.dataset_offers.size(), 1u);
+}
+
+// The import's file dialog takes files, or with one button the folder shown.
+TEST(FirstStart, ImportDialogTakesTheWholeFolder) {
+    TempDir dir;
+    write_file(dir / "ensdf.060", "");
+    write_file(dir / "ensdf.152", "");
+    DialogPresenter p;
+    FileRequest r;
+    r.caption = "Import ENSDF files";
+    r.directory = QString::fromStdString(dir.str());
+    r.filters << "All files (*)";
+    bool clicked = false;
+    QTimer::singleShot(200, [&] {
+        auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(d);
+        auto* whole = d->findChild<QPushButton*>("wholeFolder");
+        ASSERT_TRUE(whole);
+        whole->click();
+        clicked = true;
+    });
+    const QStringList got = p.open_files_or_folder(r);
+    EXPECT_TRUE(clicked);
+    EXPECT_EQ(got, QStringList{QString::fromStdString(fs::canonical(dir.str()).string())});
 }
 
 // ---------------------------------------------------------------------------

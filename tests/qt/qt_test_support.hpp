@@ -50,6 +50,12 @@ public:
     }
     std::optional<shell::qt::ChosenFile> open_file(const shell::qt::FileRequest& r) override { return choose(r); }
     std::optional<shell::qt::ChosenFile> save_file(const shell::qt::FileRequest& r) override { return choose(r); }
+    // Data-set choices offered (their preselected entries); each taken as offered.
+    std::vector<int> dataset_offers;
+    std::optional<int> choose_dataset(const std::vector<ensdf::DS>&, std::string_view, int preselected) override {
+        dataset_offers.push_back(preselected);
+        return preselected;
+    }
 
     // Captions and texts shown, as "caption|text".
     std::vector<std::string> lines() const {

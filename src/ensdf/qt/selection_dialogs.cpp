@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "ensdf/dataset_entries.hpp"
 #include "mtext/plain_text.hpp"
 
 namespace kestrova::ensdf::qt {
@@ -39,12 +40,17 @@ QWidget* SelectionDialog::make_buttons() {
 
 // ---------------------------------------------------------------------------
 
-DataSetDialog::DataSetDialog(const std::vector<DS>& index, int current, QWidget* parent) : SelectionDialog(parent) {
+DataSetDialog::DataSetDialog(const std::vector<DS>& index, int current, QWidget* parent, std::string_view text)
+    : SelectionDialog(parent) {
     setWindowTitle("Select DataSet");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Data sets of this file:", this));
     list_ = new QListWidget(this);
-    for (const DS& d : index) list_->addItem(plain(d.dsid));
+    if (text.empty()) {
+        for (const DS& d : index) list_->addItem(plain(d.dsid));
+    } else {
+        for (const DataSetEntry& e : dataset_entries(text, index)) list_->addItem(plain(dataset_entry_text(e)));
+    }
     if (current >= 0 && current < list_->count())
         list_->setCurrentRow(current);
     else if (list_->count() > 0)

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include <string_view>
 #include <vector>
 
 #include "ensdf/dataset_index.hpp"
@@ -37,11 +38,12 @@ private:
     bool new_window_ = false;
 };
 
-// "Select DataSet": the data sets of the document.
+// "Select DataSet": the data sets of the document. Given the document's
+// text, each entry names its nuclide and counts its levels and gammas.
 class DataSetDialog final : public SelectionDialog {
     Q_OBJECT
 public:
-    DataSetDialog(const std::vector<DS>& index, int current, QWidget* parent = nullptr);
+    DataSetDialog(const std::vector<DS>& index, int current, QWidget* parent = nullptr, std::string_view text = {});
     int chosen() const;
     QListWidget* list() const { return list_; }
 

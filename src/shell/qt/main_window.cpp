@@ -682,6 +682,7 @@ void MainWindow::cm_show_database() {
         catalog_.reset();
     }
     if (nuc_list_) nuc_list_->set_catalog(catalog_.get());
+    if (catalog_) show_start_page(false);  // a database is in use now
 }
 
 void MainWindow::cm_show_nsr_database() {

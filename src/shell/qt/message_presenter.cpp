@@ -4,7 +4,9 @@
 #include <QGridLayout>
 #include <QInputDialog>
 #include <QMessageBox>
+
 #include <QPushButton>
+#include "ensdf/qt/selection_dialogs.hpp"
 
 namespace kestrova::shell::qt {
 
@@ -104,6 +106,13 @@ std::optional<QString> DialogPresenter::choose_folder(const QString& caption, co
     const QString dir = QFileDialog::getExistingDirectory(parent_, caption, directory);
     if (dir.isEmpty()) return std::nullopt;
     return dir;
+}
+
+std::optional<int> DialogPresenter::choose_dataset(const std::vector<ensdf::DS>& index, std::string_view text,
+                                                   int preselected) {
+    ensdf::qt::DataSetDialog d(index, preselected, parent_, text);
+    if (d.exec() != QDialog::Accepted || d.chosen() < 0) return std::nullopt;
+    return d.chosen();
 }
 
 QStringList dialog_filters(std::string_view pipe_filters) {

@@ -9,8 +9,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/diagnostics.hpp"
+#include "ensdf/dataset_index.hpp"
 #include "shell/messages.hpp"
 
 class QWidget;
@@ -48,6 +51,14 @@ public:
         if (const auto c = open_file(r)) return {c->path};
         return {};
     }
+    // The data set to open of a file of several nuclides (a mass chain),
+    // listed with `text`, the file's text; nothing when cancelled. By
+    // default `preselected`, without asking.
+    virtual std::optional<int> choose_dataset(const std::vector<ensdf::DS>& index, std::string_view text,
+                                              int preselected) {
+        (void)index, (void)text;
+        return preselected;
+    }
     // A folder; nothing when cancelled.
     virtual std::optional<QString> choose_folder(const QString& caption, const QString& directory) {
         (void)caption, (void)directory;
@@ -69,6 +80,8 @@ public:
     std::optional<ChosenFile> save_file(const FileRequest& r) override;
     QStringList open_files_or_folder(const FileRequest& r) override;
     std::optional<QString> choose_folder(const QString& caption, const QString& directory) override;
+    std::optional<int> choose_dataset(const std::vector<ensdf::DS>& index, std::string_view text,
+                                      int preselected) override;
 
 private:
     QWidget* parent_;

@@ -14,6 +14,7 @@
 #include "chart/qt/chart_window.hpp"
 #include "common/paths.hpp"
 #include "common/settings.hpp"
+#include "ensdf/dataset_entries.hpp"
 #include "ensdf/qt/selection_dialogs.hpp"
 #include "ensdf/store.hpp"
 #include "gfx/qt/qt_canvas.hpp"
@@ -184,8 +185,18 @@ void CommonView::setup_window() {
         return;
     }
     if (h.special) special_ = *h.special;
-    const int i = initial_dataset(h.ds_index, h.dsname ? std::optional<std::string_view>(*h.dsname) : std::nullopt,
-                                  doc_->level().datasets());
+    int i = initial_dataset(h.ds_index, h.dsname ? std::optional<std::string_view>(*h.dsname) : std::nullopt,
+                            doc_->level().datasets());
+    if (!h.ds_index && !h.dsname && ensdf::several_nuclides(doc_->level().datasets())) {
+        // A mass chain: the user picks the data set, the first adopted one
+        // offered (Cancel opens that one).
+        const auto& index = doc_->level().datasets();
+        const int adopted = ensdf::first_adopted(index);
+        QPointer<CommonView> self(this);
+        const auto chosen = host_.presenter().choose_dataset(index, doc_->level().text(), adopted);
+        if (!self) return;
+        i = chosen.value_or(adopted);
+    }
     UpdateDS(i, h.bandname ? std::optional<std::string_view>(*h.bandname) : std::nullopt, h.filter.has_value());
     UpdateDS2(h);
     if (auto* p = plot_of(this); p && !special_.empty()) p->set_creation_text(special_);
@@ -288,7 +299,7 @@ void CommonView::command(int id) {
     if (table_ && ensdf_ && table_->handles(id)) return table_->command(id);
     switch (id) {
     case cmd::SelectDataSet: {
-        ensdf::qt::DataSetDialog d(doc_->level().datasets(), iDS_, owner);
+        ensdf::qt::DataSetDialog d(doc_->level().datasets(), iDS_, owner, doc_->level().text());
         if (d.exec() == QDialog::Accepted && self && d.chosen() >= 0) apply_dataset(d.chosen(), d.new_window());
         break;
     }
