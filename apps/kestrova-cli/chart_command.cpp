@@ -116,7 +116,7 @@ int run_chart(const ChartOptions& o) {
         return kExitBadInput;
     }
     if (o.out.empty() && !o.json && !o.build.build) {
-        std::fprintf(stderr, "%sgive --out FILE.png|svg|pdf, --json or --build\n", kPrefix);
+        std::fprintf(stderr, "%snothing to do: give --out FILE.png|svg|pdf, --json or --build\n", kPrefix);
         return kExitBadInput;
     }
     if (o.zoom != 0 && !(o.zoom > 0 && o.zoom <= 20 && std::isfinite(o.zoom))) {

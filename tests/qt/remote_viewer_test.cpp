@@ -162,16 +162,17 @@ TEST_F(RemoteViewer, SelectNucleusFetchesCatalogAndFileOpensItAndAsksAtExit) {
         presenter.asked.clear();
         presenter.shown.clear();
         start(c.port, c.root);
-        QString last_status;
+        // The transfer's progress (the view opened afterwards writes its own status).
+        QString receiving;
         QObject::connect(window->statusBar(), &QStatusBar::messageChanged, [&](const QString& m) {
-            if (!m.isEmpty()) last_status = m;
+            if (m.startsWith("Receiving file")) receiving = m;
         });
         ASSERT_TRUE(select_nucleus()) << ::testing::PrintToString(presenter.lines());
         EXPECT_EQ(slurp(home / "catalog0.log"), slurp(servers->tree / "catalog.log"));
         emit window->nuclide_window()->chosen(60, 27, 0);
         ASSERT_TRUE(wait_until([&] { return !window->views().empty(); }))
             << ::testing::PrintToString(presenter.lines());
-        EXPECT_TRUE(last_status.startsWith("Receiving file \"060Co.enx\"")) << last_status.toStdString();
+        EXPECT_TRUE(receiving.startsWith("Receiving file \"060Co.enx\"")) << receiving.toStdString();
         ViewBase* v = window->views().front();
         EXPECT_EQ(v->kind(), ViewKind::LevelScheme);
         EXPECT_EQ(v->document().path(), data_file());
