@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (char letter : {' ', 'A'}) {
         EnsdfOptions o;
         o.sink = &sink;
-        Ensdf e(text, letter, o);
+        (void)read_ensdf(text, letter, o);
     }
     return 0;
 }

@@ -168,7 +168,7 @@ std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const DS& ds, const 
     o.sink = sink;
     o.first_line = ds.line;
     o.separation = separation;
-    return std::make_unique<Ensdf>(text.substr(ds.offset), ds.letter, o);
+    return read_ensdf(text.substr(ds.offset), ds.letter, o);
 }
 
 std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds, bool quiet,

@@ -161,7 +161,13 @@ int decay_type_of(std::string_view dsid) {
     return 4;
 }
 
-Ensdf::Ensdf(std::string_view text, char letter, const EnsdfOptions& options) { read(text, letter, options); }
+Ensdf::Ensdf(ReaderKey, std::string_view text, char letter, const EnsdfOptions& options) {
+    read(text, letter, options);
+}
+
+std::unique_ptr<Ensdf> read_ensdf(std::string_view text, char letter, const EnsdfOptions& options) {
+    return std::make_unique<Ensdf>(Ensdf::ReaderKey{}, text, letter, options);
+}
 
 Ensdf::~Ensdf() = default;
 

@@ -28,13 +28,26 @@ struct EnsdfOptions {
     SeparationEnergies separation;   // fallback SN/SP offsets
 };
 
+class Ensdf;
+
+// Reads one data set from `text`, which starts at its identification record
+// (or at the block holding it, for the packed layout), up to an all-blank
+// line or the end of the text. `letter` selects the data set of a packed
+// block; blank for the standard layout. The model always holds what could
+// be read; its read_status() says whether the reading succeeded (messages
+// went to the options' sink). The reader of a whole file is
+// parse_dataset (ensdf/dataset_index.hpp), which calls this.
+std::unique_ptr<Ensdf> read_ensdf(std::string_view text, char letter, const EnsdfOptions& options = {});
+
 class Ensdf {
+    struct ReaderKey {
+        explicit ReaderKey() = default;
+    };
+    friend std::unique_ptr<Ensdf> read_ensdf(std::string_view, char, const EnsdfOptions&);
+
 public:
-    // Reads one data set from `text`, which starts at its identification
-    // record (or at the block holding it, for the packed layout), up to an
-    // all-blank line or the end of the text. `letter` selects the data set
-    // of a packed block; blank for the standard layout.
-    Ensdf(std::string_view text, char letter, const EnsdfOptions& options = {});
+    // Made by read_ensdf only.
+    Ensdf(ReaderKey, std::string_view text, char letter, const EnsdfOptions& options);
     ~Ensdf();
     Ensdf(const Ensdf&) = delete;
     Ensdf& operator=(const Ensdf&) = delete;

@@ -26,7 +26,7 @@ std::unique_ptr<Parsed> parse(const std::string& text, bool quiet = false, char 
     EnsdfOptions o;
     o.quiet = quiet;
     o.sink = &p->sink;
-    p->e = std::make_unique<Ensdf>(text, letter, o);
+    p->e = read_ensdf(text, letter, o);
     return p;
 }
 
@@ -154,8 +154,8 @@ TEST(EnsdfReader, SeparationEnergyOffsetsStartFromTheQRecord) {
     // Known from outside (the adopted data set of the file).
     EnsdfOptions o;
     o.separation.sn = 5000.0f;
-    Ensdf ext(lines({id("60NI(N,G) E=RES"), level("0"), level("SN+1")}), ' ', o);
-    EXPECT_NEAR(ext.levels()[1].energy, 5001, 0.01);
+    const auto ext = read_ensdf(lines({id("60NI(N,G) E=RES"), level("0"), level("SN+1")}), ' ', o);
+    EXPECT_NEAR(ext->levels()[1].energy, 5001, 0.01);
 }
 
 TEST(EnsdfReader, SeparationEnergiesFromTheAdoptedDataSetOfTheFile) {

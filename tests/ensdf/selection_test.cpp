@@ -27,7 +27,7 @@ namespace {
 std::unique_ptr<Ensdf> parse(const std::string& text) {
     EnsdfOptions o;
     o.quiet = true;
-    return std::make_unique<Ensdf>(text, ' ', o);
+    return read_ensdf(text, ' ', o);
 }
 
 std::string id(const std::string& dsid = "60CO B- DECAY") { return card({{1, " 60NI"}, {10, dsid}}); }

@@ -56,7 +56,7 @@ public:
         for (const auto& c : cards_) out += c + "\n";
         return out;
     }
-    std::unique_ptr<ensdf::Ensdf> build() const { return std::make_unique<ensdf::Ensdf>(text(), ' '); }
+    std::unique_ptr<ensdf::Ensdf> build() const { return ensdf::read_ensdf(text(), ' '); }
 
 private:
     std::string nucid_;

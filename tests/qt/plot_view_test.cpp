@@ -35,7 +35,7 @@ std::unique_ptr<ensdf::Ensdf> two_bands() {
     const char* levels[][3] = {
         {"0", "0+", "A"}, {"100", "2+", "A"}, {"330", "4+", "A"}, {"600", "2+", "B"}, {"700", "3+", "B"}};
     for (const auto& l : levels) add({{1, "156DY"}, {8, "L"}, {10, l[0]}, {22, l[1]}, {77, l[2]}});
-    return std::make_unique<ensdf::Ensdf>(t, ' ');
+    return ensdf::read_ensdf(t, ' ');
 }
 
 void click(QWidget& w, QPointF at, Qt::MouseButton button = Qt::LeftButton) {
