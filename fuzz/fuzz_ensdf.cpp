@@ -1,12 +1,15 @@
 // Feeds arbitrary bytes to the file scan and the data-set reader, and the
-// readings and markup of every text field the reader produced.
+// readings and markup of every text field the reader produced; and to
+// the catalog reader.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "ensdf/dataset_entries.hpp"
 #include "ensdf/dataset_index.hpp"
 #include "ensdf/ensdf.hpp"
+#include "ensdf/store.hpp"
 #include "ensdf/values.hpp"
 
 using namespace kestrova::ensdf;
@@ -47,6 +50,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         EnsdfOptions o;
         o.sink = &sink;
         (void)read_ensdf(text, letter, o);
+    }
+    // The same bytes as a catalog: every record it serves, with the
+    // extension above A=272 when the file has one.
+    Catalog catalog;
+    if (catalog.Load(std::string(text), "fuzz", sink)) {
+        for (int kind = 0; kind < kCatalogKinds; ++kind)
+            for (int A = 1; A <= catalog.last_mass(); ++A) {
+                CatalogRecord r;
+                if (catalog.Find(kind, A, r, sink) == CatalogLookup::Found) (void)nuclide_list(r);
+            }
     }
     return 0;
 }

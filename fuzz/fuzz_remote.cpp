@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the plain rules of transfers: received names,
 // server paths, local targets, server values of the settings file, the
-// success rule and the progress text. A received name never leaves the
+// success rule, the progress text and refused line-protocol replies. A received name never leaves the
 // data folder, whatever the server sends.
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     (void)AddDirStructure(text);
     (void)normalize_root(text);
+
+    // A refused line-protocol reply is its first line, bounded.
+    if (const auto line = refused_reply(text)) {
+        if (line->size() > 255 || line->size() < 6 || line->find_first_of("\r\n") != std::string::npos ||
+            text.compare(0, line->size(), *line) != 0)
+            std::abort();
+    }
 
     const Endpoint e = split_host_port(text, 80);
     if (e.port < 1 || e.port > 65535) std::abort();

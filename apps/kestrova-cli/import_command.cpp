@@ -103,7 +103,7 @@ int run_import(const ImportOptions& options) {
         std::fprintf(stderr,
                      "%snote: %ld nuclides with A above %d are in the tree but not in the catalog, whose records "
                      "end at A=%d\n",
-                     kPrefix, r.above_catalog, kCatalogMassNumbers, kCatalogMassNumbers);
+                     kPrefix, r.above_catalog, kCatalogMaxMass, kCatalogMaxMass);
     if (r.crowded > 0)
         std::fprintf(stderr,
                      "%snote: %ld nuclides are in the tree but not in the catalog (more than %d elements "

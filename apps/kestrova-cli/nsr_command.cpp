@@ -33,6 +33,8 @@
 #include "nsr/nsr_library.hpp"
 #include "nsr/reference_file.hpp"
 
+#include "remote/remote_files.hpp"
+
 #ifdef KESTROVA_CLI_WITH_QT
 #include "remote/qt/line_client.hpp"
 #endif
@@ -137,41 +139,65 @@ nlohmann::json record_json(const nsr::RefRecord& r) {
 
 nlohmann::json missing_json(const std::string& key) { return {{"keynumber", key}, {"missing", true}}; }
 
+// One question to the reference server at "HOST[:PORT]" (port 6023 when
+// none is given) and the records of its answer. 0 when the answer holds
+// records; otherwise the message is printed after `prefix` and the exit
+// status returned: kExitIo when the server could not be reached,
+// `refused_status` when it answered with an error.
+struct ServerAnswer {
+    std::string reply;
+    std::vector<nsr::ReplyRecord> records;
+};
+
+int ask_reference_server(const std::string& server, const std::string& request, const char* prefix, int refused_status,
+                         ServerAnswer& answer) {
+#ifdef KESTROVA_CLI_WITH_QT
+    std::string host = server;
+    int port = 6023;
+    if (const auto colon = host.rfind(':'); colon != std::string::npos) {
+        port = std::atoi(host.c_str() + colon + 1);
+        host.resize(colon);
+    }
+    std::string error;
+    if (!remote::ask_line_server(host, port, request, answer.reply, error)) {
+        std::fprintf(stderr, "%s%s\n", prefix, error.c_str());
+        return kExitIo;
+    }
+    // A refusal is the server's message, never data.
+    if (const auto line = remote::refused_reply(answer.reply)) {
+        std::fprintf(stderr, "%sthe server answered: %s\n", prefix, line->c_str());
+        return refused_status;
+    }
+    bool failed = false;
+    std::string why;
+    answer.records = nsr::reply_records(answer.reply, failed, why);
+    if (failed) {
+        std::fprintf(stderr, "%sthe server answered: %s\n", prefix, why.c_str());
+        return refused_status;
+    }
+    return 0;
+#else
+    (void)server, (void)request, (void)refused_status, (void)answer;
+    std::fprintf(stderr, "%sthis build has no network support\n", prefix);
+    return kExitIo;
+#endif
+}
+
 int run_refs(const RefsOptions& o) {
     constexpr const char* kPrefix = "kestrova-cli refs: ";
     nlohmann::json list = nlohmann::json::array();
     bool missing = false;
     if (!o.server.empty()) {
-#ifdef KESTROVA_CLI_WITH_QT
-        std::string host = o.server;
-        int port = 6023;
-        if (const auto colon = host.rfind(':'); colon != std::string::npos) {
-            port = std::atoi(host.c_str() + colon + 1);
-            host.resize(colon);
-        }
         std::string keyref;
         for (const auto& k : o.keys) keyref += (keyref.empty() ? "" : " ") + k;
-        std::string reply, error;
-        if (!remote::ask_line_server(host, port, nsr::keys_request(keyref), reply, error)) {
-            std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
-            return kExitIo;
-        }
-        bool failed = false;
-        std::string why;
-        const auto records = nsr::reply_records(reply, failed, why);
-        if (failed) {
-            std::fprintf(stderr, "%sthe server answered: %s\n", kPrefix, why.c_str());
-            return kExitIo;
-        }
-        for (const auto& r : records) {
+        ServerAnswer a;
+        if (const int status = ask_reference_server(o.server, nsr::keys_request(keyref), kPrefix, kExitIo, a))
+            return status;
+        for (const auto& r : a.records) {
             missing = missing || r.missing;
             if (o.json) list.push_back(r.missing ? missing_json(r.record.keynumber) : record_json(r.record));
         }
-        if (!o.json) std::fputs(reply.c_str(), stdout);
-#else
-        std::fprintf(stderr, "%sthis build has no network support\n", kPrefix);
-        return kExitIo;
-#endif
+        if (!o.json) std::fputs(a.reply.c_str(), stdout);
     } else {
         nsr::NsrLibrary lib(o.nsr_dir);
         for (const auto& key : o.keys) {
@@ -219,31 +245,12 @@ int run_authors(const AuthorOptions& o) {
     nlohmann::json refs = nlohmann::json::array();
     std::string name;
     if (!o.server.empty()) {
-#ifdef KESTROVA_CLI_WITH_QT
-        std::string host = o.server;
-        int port = 6023;
-        if (const auto colon = host.rfind(':'); colon != std::string::npos) {
-            port = std::atoi(host.c_str() + colon + 1);
-            host.resize(colon);
-        }
-        std::string reply, error;
-        if (!remote::ask_line_server(host, port, nsr::author_request(o.prefix, y1, y2), reply, error)) {
-            std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
-            return kExitIo;
-        }
-        bool failed = false;
-        std::string why;
-        const auto records = nsr::reply_records(reply, failed, why);
-        if (failed) {
-            std::fprintf(stderr, "%sthe server answered: %s\n", kPrefix, why.c_str());
-            return kExitMissing;
-        }
-        for (const auto& r : records)
+        ServerAnswer a;
+        if (const int status =
+                ask_reference_server(o.server, nsr::author_request(o.prefix, y1, y2), kPrefix, kExitMissing, a))
+            return status;
+        for (const auto& r : a.records)
             refs.push_back(r.missing ? missing_json(r.record.keynumber) : record_json(r.record));
-#else
-        std::fprintf(stderr, "%sthis build has no network support\n", kPrefix);
-        return kExitIo;
-#endif
     } else {
         nsr::FileSource dic, list;
         if (!dic.open(o.nsr_dir + "/authors.dic") || !list.open(o.nsr_dir + "/authors.lis")) {

@@ -8,10 +8,12 @@
 //       failed transfer leaves no part file and no damaged file behind.
 //       Exit status 0 when everything arrived, 2 otherwise.
 //
-//   kestrova-cli serve ROOT [--http PORT] [--nsr PORT --nsr-dir NSRDIR [--reports DIR]] [--bind ADDRESS]
+//   kestrova-cli serve ROOT [--http PORT] [--nsr PORT --nsr-dir NSRDIR [--reports DIR] [--news FILE]]
+//                      [--bind ADDRESS]
 //       serves the database tree ROOT (an imported tree) over HTTP and
 //       answers reference queries from NSRDIR; bug reports sent to the
-//       reference port are kept in DIR. Port 0 picks a free port; the
+//       reference port are kept in DIR, and "Get News" is answered with the
+//       text of FILE (read at each request). Port 0 picks a free port; the
 //       ports in use are printed ("http PORT", "nsr PORT") once listening.
 
 #ifdef KESTROVA_CLI_WITH_QT
@@ -110,7 +112,7 @@ int run_fetch(const FetchOptions& o) {
 }
 
 struct ServeOptions {
-    std::string root, nsr_dir, reports, bind = "0.0.0.0";
+    std::string root, nsr_dir, reports, news, bind = "0.0.0.0";
     int http = 8080, nsr = -1;
 };
 
@@ -126,6 +128,10 @@ int run_serve(const ServeOptions& o) {
         std::fprintf(stderr, "%s--nsr needs --nsr-dir\n", kPrefix);
         return 1;
     }
+    if (!o.news.empty() && o.nsr < 0) {
+        std::fprintf(stderr, "%s--news needs --nsr\n", kPrefix);
+        return 1;
+    }
     remote::DataServer data(QString::fromStdString(o.root), QString::fromStdString(o.nsr_dir));
     if (!data.listen(address, static_cast<quint16>(o.http))) {
         std::fprintf(stderr, "%sHTTP port %d: %s\n", kPrefix, o.http, data.errorString().toStdString().c_str());
@@ -136,6 +142,7 @@ int run_serve(const ServeOptions& o) {
     if (o.nsr >= 0) {
         refs = std::make_unique<remote::ReferenceServer>(QString::fromStdString(o.nsr_dir));
         refs->set_reports_dir(QString::fromStdString(o.reports));
+        refs->set_news_file(QString::fromStdString(o.news));
         if (!refs->listen(address, static_cast<quint16>(o.nsr))) {
             std::fprintf(stderr, "%sreference port %d: %s\n", kPrefix, o.nsr,
                          refs->errorString().toStdString().c_str());
@@ -169,6 +176,7 @@ Command add_serve_command(CLI::App& app) {
     sub->add_option("--nsr", o->nsr, "reference server port (0: a free one)");
     sub->add_option("--nsr-dir", o->nsr_dir, "directory of the local reference files");
     sub->add_option("--reports", o->reports, "directory where bug reports sent to the reference port are kept");
+    sub->add_option("--news", o->news, "file whose text answers \"Get News\" on the reference port");
     sub->add_option("--bind", o->bind, "address to listen on");
     return {sub, [o] { return run_serve(*o); }};
 }

@@ -60,6 +60,7 @@ inline constexpr int ViewTable = 240;
 inline constexpr int ViewPlot = 241;
 inline constexpr int ViewLevel = 242;
 inline constexpr int ReportBug = 348;
+inline constexpr int GetNews = 349;
 inline constexpr int SendBugReport = 350;
 inline constexpr int BuildChart = 371;
 inline constexpr int SetScale = 373;

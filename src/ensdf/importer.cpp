@@ -598,7 +598,7 @@ ImportResult import_ensdf(const ImportOptions& options, ImportObserver* observer
     long above = 0, crowded = 0;
     for (const auto& [key, n] : catalogued) {
         const int A = key / 1000, Z = key % 1000;
-        if (A > kCatalogMassNumbers)
+        if (A > kCatalogMaxMass)
             ++above;
         else if (!catalog.Add(0, A, Z))
             ++crowded;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include "ensdf/dataset_index.hpp"
 #include "ensdf/elements.hpp"
@@ -141,29 +142,35 @@ bool Catalog::Load(std::string bytes, std::string name, DiagnosticSink& sink) {
                              static_cast<long long>(size), kCatalogRecord),
                       sink);
     // Every record the file holds must carry its own mass number; a record
-    // the file ends inside means the file was cut.
-    for (int kind = 0; kind < kCatalogKinds; ++kind) {
-        for (int A = 1; A <= kCatalogMassNumbers; ++A) {
-            const std::int64_t pos = catalog_position(kind, A);
-            if (pos >= size) return true;
-            if (pos + kCatalogRecord > size)
-                return refuse(format("The catalog \"%s\" is cut short: it ends inside the record of A=%d of "
-                                     "database %d (%lld bytes).",
-                                     name_.c_str(), A, kind, static_cast<long long>(size)),
-                              sink);
-            const std::string_view line =
-                record_line(std::string_view(bytes_).substr(static_cast<std::size_t>(pos), kCatalogRecord));
-            int a = 0, z0 = 0;
-            if (!read_two_ints(line, a, z0))
-                return refuse(format("The catalog \"%s\" does not match its layout: the record of A=%d of "
-                                     "database %d (byte %lld) holds no mass number.",
-                                     name_.c_str(), A, kind, static_cast<long long>(pos)),
-                              sink);
-            if (a != A)
-                return refuse(format("The catalog \"%s\" does not match its layout: the record of A=%d of "
-                                     "database %d (byte %lld) holds A=%d.",
-                                     name_.c_str(), A, kind, static_cast<long long>(pos), a),
-                              sink);
+    // the file ends inside means the file was cut. The records in the order
+    // they lie: the three blocks, then the extension.
+    extended_ = size > kCatalogMainBytes;
+    for (int part = 0; part < 2; ++part) {
+        const int first = part == 0 ? 1 : kCatalogMassNumbers + 1;
+        const int last = part == 0 ? kCatalogMassNumbers : kCatalogMaxMass;
+        for (int kind = 0; kind < kCatalogKinds; ++kind) {
+            for (int A = first; A <= last; ++A) {
+                const std::int64_t pos = catalog_position(kind, A);
+                if (pos >= size) return true;
+                if (pos + kCatalogRecord > size)
+                    return refuse(format("The catalog \"%s\" is cut short: it ends inside the record of A=%d of "
+                                         "database %d (%lld bytes).",
+                                         name_.c_str(), A, kind, static_cast<long long>(size)),
+                                  sink);
+                const std::string_view line =
+                    record_line(std::string_view(bytes_).substr(static_cast<std::size_t>(pos), kCatalogRecord));
+                int a = 0, z0 = 0;
+                if (!read_two_ints(line, a, z0))
+                    return refuse(format("The catalog \"%s\" does not match its layout: the record of A=%d of "
+                                         "database %d (byte %lld) holds no mass number.",
+                                         name_.c_str(), A, kind, static_cast<long long>(pos)),
+                                  sink);
+                if (a != A)
+                    return refuse(format("The catalog \"%s\" does not match its layout: the record of A=%d of "
+                                         "database %d (byte %lld) holds A=%d.",
+                                         name_.c_str(), A, kind, static_cast<long long>(pos), a),
+                                  sink);
+            }
         }
     }
     return true;
@@ -171,7 +178,7 @@ bool Catalog::Load(std::string bytes, std::string name, DiagnosticSink& sink) {
 
 CatalogLookup Catalog::Find(int kind, int A, CatalogRecord& out, DiagnosticSink& sink) const {
     out = CatalogRecord();
-    if (kind < 0 || kind >= kCatalogKinds || A < 1 || A > kCatalogMassNumbers) return CatalogLookup::OutOfRange;
+    if (kind < 0 || kind >= kCatalogKinds || A < 1 || A > last_mass()) return CatalogLookup::OutOfRange;
     if (!open_ || refused_) return CatalogLookup::Refused;
     const std::int64_t pos = catalog_position(kind, A);
     if (pos + kCatalogRecord > static_cast<std::int64_t>(bytes_.size())) {
@@ -211,12 +218,12 @@ std::string catalog_record_text(int A, int Z0, const std::vector<std::string>& e
     return line;
 }
 
-CatalogWriter::CatalogWriter() : present_(std::size_t{kCatalogKinds} * kCatalogMassNumbers) {}
+CatalogWriter::CatalogWriter() : present_(std::size_t{kCatalogKinds} * kCatalogMaxMass) {}
 
 bool CatalogWriter::Add(int kind, int A, int Z) {
-    if (kind < 0 || kind >= kCatalogKinds || A < 1 || A > kCatalogMassNumbers) return false;
+    if (kind < 0 || kind >= kCatalogKinds || A < 1 || A > kCatalogMaxMass) return false;
     if (element_symbol(Z).empty()) return false;
-    auto& zs = present_[static_cast<std::size_t>(kind * kCatalogMassNumbers + A - 1)];
+    auto& zs = present_[static_cast<std::size_t>(kind * kCatalogMaxMass + A - 1)];
     if (std::find(zs.begin(), zs.end(), Z) != zs.end()) return true;
     const int lo = zs.empty() ? Z : std::min(Z, *std::min_element(zs.begin(), zs.end()));
     const int hi = zs.empty() ? Z : std::max(Z, *std::max_element(zs.begin(), zs.end()));
@@ -227,21 +234,24 @@ bool CatalogWriter::Add(int kind, int A, int Z) {
 
 std::string CatalogWriter::bytes() const {
     std::string out;
-    out.reserve(static_cast<std::size_t>(kCatalogKinds * kCatalogKindBytes));
-    for (int kind = 0; kind < kCatalogKinds; ++kind) {
-        for (int A = 1; A <= kCatalogMassNumbers; ++A) {
-            const auto& zs = present_[static_cast<std::size_t>(kind * kCatalogMassNumbers + A - 1)];
-            std::vector<std::string> elements;
-            int z0 = 0;
-            if (!zs.empty()) {
-                z0 = *std::min_element(zs.begin(), zs.end());
-                const int hi = *std::max_element(zs.begin(), zs.end());
-                for (int z = z0; z <= hi; ++z)
-                    elements.push_back(std::find(zs.begin(), zs.end(), z) != zs.end() ? catalog_symbol(z) : "  ");
+    out.reserve(static_cast<std::size_t>(kCatalogMainBytes + kCatalogKinds * kCatalogExtensionKindBytes));
+    // The three blocks, then the extension.
+    for (const auto [first, last] :
+         {std::pair{1, kCatalogMassNumbers}, std::pair{kCatalogMassNumbers + 1, kCatalogMaxMass}})
+        for (int kind = 0; kind < kCatalogKinds; ++kind) {
+            for (int A = first; A <= last; ++A) {
+                const auto& zs = present_[static_cast<std::size_t>(kind * kCatalogMaxMass + A - 1)];
+                std::vector<std::string> elements;
+                int z0 = 0;
+                if (!zs.empty()) {
+                    z0 = *std::min_element(zs.begin(), zs.end());
+                    const int hi = *std::max_element(zs.begin(), zs.end());
+                    for (int z = z0; z <= hi; ++z)
+                        elements.push_back(std::find(zs.begin(), zs.end(), z) != zs.end() ? catalog_symbol(z) : "  ");
+                }
+                out += catalog_record_text(A, z0, elements);
             }
-            out += catalog_record_text(A, z0, elements);
         }
-    }
     return out;
 }
 

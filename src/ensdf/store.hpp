@@ -16,8 +16,11 @@ namespace kestrova::ensdf {
 // Databases of the store, by kind number.
 constexpr int kDatabaseKinds = 5;
 
-// Mass numbers with a catalog record (1..272).
+// Mass numbers of the catalog's three main blocks (1..272).
 constexpr int kCatalogMassNumbers = 272;
+// The highest mass number with a catalog record: 273..300 are in the
+// catalog's extension (below).
+constexpr int kCatalogMaxMass = 300;
 
 // Directory of database `kind` under the root ("ensdf2", "pensdf2",
 // "sensdf2", "ehsdf2", "eddf2"); empty for an unknown kind.
@@ -78,16 +81,30 @@ private:
 // first atomic number Z0 ("%d %d"), and from column 9 on two characters per
 // element for Z0, Z0 + 1, ...: its symbol, or two blanks when that nuclide is
 // not in the database; trailing blanks end the list.
+//
+// Nuclides above A=272 are known today (up to A=295 in the 2023-11
+// distribution). Their records follow the three blocks as an extension: the
+// records of A=273..300 of databases 0, 1 and 2 in that order, in the same
+// record layout. Readers that know only the three blocks never look past
+// them, so a catalog with the extension stays readable by them; a catalog
+// without it (written before) is read as before and simply lists nothing
+// above A=272.
 
 constexpr int kCatalogRecord = 60;
 constexpr int kCatalogKinds = 3;
 constexpr std::int64_t kCatalogKindBytes = std::int64_t{kCatalogRecord} * kCatalogMassNumbers;  // 16320
 // Elements a record has room for (columns 9-58).
 constexpr int kCatalogElements = 25;
+// Bytes of the three main blocks, and of one database's part of the extension.
+constexpr std::int64_t kCatalogMainBytes = kCatalogKinds * kCatalogKindBytes;  // 48960
+constexpr std::int64_t kCatalogExtensionKindBytes =
+    std::int64_t{kCatalogRecord} * (kCatalogMaxMass - kCatalogMassNumbers);  // 1680
 
-// Byte position of the record of mass number A of database `kind`.
+// Byte position of the record of mass number A (1..300) of database `kind`.
 constexpr std::int64_t catalog_position(int kind, int A) {
-    return kind * kCatalogKindBytes + std::int64_t{A - 1} * kCatalogRecord;
+    if (A <= kCatalogMassNumbers) return kind * kCatalogKindBytes + std::int64_t{A - 1} * kCatalogRecord;
+    return kCatalogMainBytes + kind * kCatalogExtensionKindBytes +
+           std::int64_t{A - kCatalogMassNumbers - 1} * kCatalogRecord;
 }
 
 // One catalog record read.
@@ -104,7 +121,7 @@ enum class CatalogLookup {
     Found,
     Missing,     // the file ends before that record (reported)
     Refused,     // the catalog does not match its layout and is not used
-    OutOfRange,  // kind not 0..2 or A not 1..272
+    OutOfRange,  // kind not 0..2, A not 1..300, or above 272 in a catalog without the extension
 };
 
 class Catalog {
@@ -119,6 +136,8 @@ public:
     bool Load(std::string bytes, std::string name, DiagnosticSink& sink);
 
     bool refused() const { return refused_; }
+    // The highest mass number with records: 300 with the extension, else 272.
+    int last_mass() const { return extended_ ? kCatalogMaxMass : kCatalogMassNumbers; }
     bool is_open() const { return open_; }
     const std::string& name() const { return name_; }
 
@@ -132,6 +151,7 @@ private:
     std::string name_;
     bool open_ = false;
     bool refused_ = false;
+    bool extended_ = false;
 };
 
 // Builds a catalog file: every record of the three databases present, each
@@ -141,11 +161,12 @@ public:
     CatalogWriter();
 
     // Marks nuclide (A, Z) as present in database `kind` (0..2). False when
-    // the record cannot hold it (A outside 1..272, or more than 25 elements
+    // the record cannot hold it (A outside 1..300, or more than 25 elements
     // between the record's lowest and highest Z).
     bool Add(int kind, int A, int Z);
 
-    // The whole file: 3 x 272 records of 60 bytes.
+    // The whole file: 3 x 272 records of 60 bytes, then the extension of
+    // 3 x 28 records.
     std::string bytes() const;
 
 private:

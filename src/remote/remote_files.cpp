@@ -1,5 +1,6 @@
 #include "remote/remote_files.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kestrova::remote {
@@ -114,6 +115,15 @@ std::string progress_text(std::string_view name, std::int64_t received, std::int
         std::snprintf(buf, sizeof buf, "\"%.100s\" %lld bytes %02lld%% transferred; remaining time %02lld:%02lld",
                       file.c_str(), static_cast<long long>(received), percent, m, sec);
     return "Receiving file " + std::string(buf);
+}
+
+std::optional<std::string> refused_reply(std::string_view reply) {
+    constexpr std::string_view kMark = "-error";
+    if (reply.size() < kMark.size()) return std::nullopt;
+    for (std::size_t i = 0; i < kMark.size(); ++i)
+        if (lower(reply[i]) != kMark[i]) return std::nullopt;
+    std::string_view line = reply.substr(0, std::min(reply.find_first_of("\r\n"), reply.size()));
+    return std::string(line.substr(0, 255));
 }
 
 void RemoteFiles::add(std::string path) {

@@ -63,6 +63,14 @@ Outcome judge_http(std::string_view host, int status, std::string_view reason, s
 // seconds ("%02d:%02d:%02d"), or minutes and seconds below one hour.
 std::string progress_text(std::string_view name, std::int64_t received, std::int64_t total, std::int64_t elapsed_ms);
 
+// The first line of a reply of the line protocol (reference, news and
+// bug-report server) when it begins with "-ERROR" without regard to case:
+// the server refused the request, and the line is its message, never data.
+// At most 255 characters, without the line end. Nothing for any other reply.
+std::optional<std::string> refused_reply(std::string_view reply);
+// The caption of the message that shows a refused reply.
+inline constexpr std::string_view kRefusedCaption = "Error in request.";
+
 // Files received from the data server in this run; at exit the user is asked
 // whether to keep each. A removed entry leaves an empty slot.
 class RemoteFiles {

@@ -68,6 +68,7 @@ constexpr std::array kCommands = std::to_array<Command>({
     {cmd::ViewPlot, "View Plot", "Show this data set as a band plot", "Plot"},
     {cmd::ViewLevel, "View Level", "Show this data set as a level scheme", "Level"},
     {cmd::ReportBug, "Report &Bug...", "Write a bug report and open it in the editor", ""},
+    {cmd::GetNews, "Get &News", "Ask the news server for news and show them in the editor", ""},
     {cmd::SendBugReport, "&Send bug report", "Send this bug report", "Send"},
     {cmd::BuildChart, "&Build chart", "Build the chart of the nuclides", "Build"},
     {cmd::SetScale, "&Set scale...", "Set the size of the boxes", "Scale"},

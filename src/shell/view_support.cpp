@@ -167,7 +167,7 @@ std::vector<std::string> first_lines(std::string_view text, std::size_t max_line
 
 int first_listed_mass(const ensdf::Catalog& catalog, int kind) {
     NullSink quiet;
-    for (int A = 1; A <= ensdf::kCatalogMassNumbers; ++A) {
+    for (int A = 1; A <= catalog.last_mass(); ++A) {
         ensdf::CatalogRecord r;
         if (catalog.Find(kind, A, r, quiet) != ensdf::CatalogLookup::Found) break;
         for (int i = 0; i < r.count(); ++i)

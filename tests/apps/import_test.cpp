@@ -153,8 +153,9 @@ protected:
         Catalog catalog;
         CollectingSink sink;
         EXPECT_TRUE(catalog.Open((root / "catalog.log").string(), sink));
+        EXPECT_EQ(catalog.last_mass(), kCatalogMaxMass);
         for (int kind = 0; kind < kCatalogKinds; ++kind)
-            for (int A = 1; A <= kCatalogMassNumbers; ++A) {
+            for (int A = 1; A <= catalog.last_mass(); ++A) {
                 CatalogRecord rec;
                 EXPECT_EQ(catalog.Find(kind, A, rec, sink), CatalogLookup::Found);
                 for (const auto& item : nuclide_list(rec))
@@ -221,7 +222,7 @@ protected:
             LevelDocument doc;
             EXPECT_TRUE(doc.Open((root / name).string())) << name;
             if (doc.nDS() == 0) continue;
-            if (doc.ds(0).A <= kCatalogMassNumbers) present.insert({0, doc.ds(0).A, doc.ds(0).Z});
+            if (doc.ds(0).A <= kCatalogMaxMass) present.insert({0, doc.ds(0).A, doc.ds(0).Z});
         }
         EXPECT_EQ(catalogued(root), present);
         return datasets;
@@ -246,7 +247,7 @@ TEST_F(ImportTest, EachNuclideFileHoldsItsDataSetsByteForByte) {
     EXPECT_EQ(files, f.tree());
     EXPECT_EQ(catalogued(root),
               (std::set<std::tuple<int, int, int>>{{0, 1, 0}, {0, 60, 27}, {0, 60, 28}, {0, 61, 29}, {0, 270, 110}}));
-    EXPECT_EQ(fs::file_size(root / "catalog.log"), 3u * 272u * 60u);
+    EXPECT_EQ(fs::file_size(root / "catalog.log"), 3u * 300u * 60u);
     // Nothing else in the root.
     EXPECT_EQ(top_entries(root), (std::set<std::string>{"catalog.log", "ensdf2"}));
 
@@ -440,4 +441,14 @@ TEST_F(ImportTest, WholeDistributionByteForByte) {
         if (e.is_regular_file()) sources.push_back(e.path());
     std::sort(sources.begin(), sources.end());
     EXPECT_EQ(import_and_compare(sources), 19033);  // every nuclide data set of the distribution
+    // The nuclide selection window lists every nuclide of the distribution,
+    // the 61 above A=272 too.
+    std::size_t listed = 0, above = 0;
+    for (const auto& [kind, A, Z] : catalogued(dir_ / "store")) {
+        if (kind != 0) continue;
+        ++listed;
+        if (A > kCatalogMassNumbers) ++above;
+    }
+    EXPECT_EQ(listed, 3385u);
+    EXPECT_EQ(above, 61u);
 }

@@ -127,8 +127,8 @@ std::vector<std::string> texts(const std::vector<NuclideListItem>& items) {
 
 TEST(Catalog, WrittenRecordsHaveTheFixedLayout) {
     const std::string bytes = sample_catalog();
-    ASSERT_EQ(bytes.size(), 3u * 272u * 60u);
-    for (std::size_t i = 0; i < 3 * 272; ++i) ASSERT_EQ(bytes[i * 60 + 59], '\n') << "record " << i;
+    ASSERT_EQ(bytes.size(), 3u * 300u * 60u);  // the three blocks of 272 and the extension
+    for (std::size_t i = 0; i < 3 * 300; ++i) ASSERT_EQ(bytes[i * 60 + 59], '\n') << "record " << i;
     EXPECT_EQ(bytes.substr(static_cast<std::size_t>(catalog_position(0, 60)), 60),
               " 60  25 Mn  CoNi" + std::string(43, ' ') + "\n");
     EXPECT_EQ(bytes.substr(static_cast<std::size_t>(catalog_position(0, 1)), 14), "  1   0 n H   ");
@@ -166,9 +166,55 @@ TEST(Catalog, NuclideListOfARecord) {
     ASSERT_EQ(l->catalog.Find(1, 60, rec, l->sink), CatalogLookup::Found);
     EXPECT_TRUE(nuclide_list(rec).empty());
 
-    for (const auto& [kind, A] : {std::pair{3, 60}, {0, 0}, {0, 273}, {-1, 1}})
+    for (const auto& [kind, A] : {std::pair{3, 60}, {0, 0}, {0, 301}, {-1, 1}})
         EXPECT_EQ(l->catalog.Find(kind, A, rec, l->sink), CatalogLookup::OutOfRange) << kind << " " << A;
     EXPECT_TRUE(l->sink.items.empty());
+}
+
+// Nuclides above A=272 (the distribution has 61 of them, up to A=295) are
+// kept in the extension behind the three blocks: the blocks stay where
+// readers of the three blocks alone look, and a catalog without the
+// extension is read as before.
+TEST(Catalog, NuclidesAboveA272LiveInTheExtension) {
+    CatalogWriter w;
+    EXPECT_TRUE(w.Add(0, 60, 27));
+    EXPECT_TRUE(w.Add(0, 294, 118));
+    EXPECT_TRUE(w.Add(0, 294, 117));
+    EXPECT_TRUE(w.Add(1, 273, 110));
+    EXPECT_TRUE(w.Add(0, 300, 120));
+    EXPECT_FALSE(w.Add(0, 301, 120));
+    const std::string bytes = w.bytes();
+    ASSERT_EQ(bytes.size(), 48960u + 3u * 28u * 60u);
+    EXPECT_EQ(catalog_position(0, 273), 48960);
+    EXPECT_EQ(catalog_position(1, 273), 48960 + 1680);
+    EXPECT_EQ(catalog_position(2, 300), 48960 + 2 * 1680 + 27 * 60);
+    EXPECT_EQ(bytes.substr(static_cast<std::size_t>(catalog_position(0, 294)), 60),
+              "294 117 TsOg" + std::string(47, ' ') + "\n");
+
+    // The whole file: the records above 272 are found.
+    auto l = load(bytes);
+    ASSERT_TRUE(l->ok);
+    EXPECT_EQ(l->catalog.last_mass(), 300);
+    CatalogRecord rec;
+    ASSERT_EQ(l->catalog.Find(0, 294, rec, l->sink), CatalogLookup::Found);
+    EXPECT_EQ(texts(nuclide_list(rec)), (std::vector<std::string>{"294Ts (Z=117)", "294Og (Z=118)"}));
+    ASSERT_EQ(l->catalog.Find(1, 273, rec, l->sink), CatalogLookup::Found);
+    EXPECT_EQ(texts(nuclide_list(rec)), (std::vector<std::string>{"273Ds (Z=110)"}));
+    ASSERT_EQ(l->catalog.Find(2, 294, rec, l->sink), CatalogLookup::Found);
+    EXPECT_TRUE(nuclide_list(rec).empty());
+    EXPECT_EQ(l->catalog.Find(0, 301, rec, l->sink), CatalogLookup::OutOfRange);
+    EXPECT_TRUE(l->sink.items.empty());
+
+    // The three blocks alone, as a reader of them sees the file and as a
+    // catalog written before the extension is: records up to 272, nothing
+    // above, and no message.
+    auto blocks = load(bytes.substr(0, 48960));
+    ASSERT_TRUE(blocks->ok);
+    EXPECT_EQ(blocks->catalog.last_mass(), 272);
+    ASSERT_EQ(blocks->catalog.Find(0, 60, rec, blocks->sink), CatalogLookup::Found);
+    EXPECT_EQ(texts(nuclide_list(rec)), (std::vector<std::string>{"60Co (Z=27)"}));
+    EXPECT_EQ(blocks->catalog.Find(0, 294, rec, blocks->sink), CatalogLookup::OutOfRange);
+    EXPECT_TRUE(blocks->sink.items.empty());
 }
 
 TEST(Catalog, RecordsWrittenByOtherHands) {
@@ -196,18 +242,24 @@ TEST(Catalog, BrokenCatalogsAreRefusedWithAMessage) {
     for (std::size_t i = 0; i < good.size(); i += 60) crlf += good.substr(i, 59) + "\r\n";
     std::string mismatched = good;  // the record of A=100 says 101
     mismatched.replace(static_cast<std::size_t>(catalog_position(0, 100)), 8, " 101   0");
+    std::string extension = good;  // the record of A=290 of database 2 says 291
+    extension.replace(static_cast<std::size_t>(catalog_position(2, 290)), 8, " 291   0");
     std::string blank = good;
     blank.replace(static_cast<std::size_t>(catalog_position(1, 5)), 59, std::string(59, ' '));
 
     const struct {
         const char* name;
         std::string bytes;
-        const char* says;
+        std::string says;
     } cases[] = {
         {"empty", "", "holds 0 bytes, less than one record of 60"},
         {"shorter than a record", "   1   0 n H  \n", "less than one record"},
         {"cut inside a record", good.substr(0, 16320 + 30), "ends inside the record of A=1 of database 1"},
         {"other layout", crlf, "the record of A=2 of database 0 (byte 60) holds no mass number"},
+        {"cut inside the extension", good.substr(0, 48960 + 1680 + 30),
+         "ends inside the record of A=273 of database 1"},
+        {"mismatched in the extension", extension,
+         "the record of A=290 of database 2 (byte " + std::to_string(48960 + 2 * 1680 + 17 * 60) + ") holds A=291"},
         {"mismatched mass number", mismatched, "the record of A=100 of database 0 (byte 5940) holds A=101"},
         {"record without numbers", blank, "the record of A=5 of database 1 (byte 16560) holds no mass number"},
     };
@@ -258,7 +310,7 @@ TEST(Catalog, WriterRefusesWhatARecordCannotHold) {
     EXPECT_TRUE(w.Add(0, 100, 54));   // 25 elements from Z=30
     EXPECT_FALSE(w.Add(0, 100, 55));  // 26
     EXPECT_FALSE(w.Add(0, 100, 29));
-    EXPECT_FALSE(w.Add(0, 273, 100));
+    EXPECT_FALSE(w.Add(0, 301, 100));
     EXPECT_FALSE(w.Add(3, 60, 27));
     EXPECT_FALSE(w.Add(0, 60, 300));
     auto l = load(w.bytes());

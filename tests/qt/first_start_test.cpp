@@ -12,9 +12,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -257,6 +259,39 @@ TEST(FirstStart, NuclideSelectionRemembersTheLastMassNumber) {
     list->ok();
     settle();
     EXPECT_NE(read_file(s.home / "kestrova.ini").find("MassNumber=98"), std::string::npos);
+}
+
+// The nuclides above A=272 are listed: the catalog keeps them in its
+// extension and the window's mass numbers reach its last record. A catalog
+// without the extension (written before) still serves A up to 272.
+TEST(FirstStart, NuclideSelectionListsNuclidesAbove272) {
+    NEED_DISTRIBUTION();
+    TempDir store;
+    const auto r = kestrova::test::run_cli("import " + (distribution() / "ensdf.060").string() + " " +
+                                           (distribution() / "ensdf.294").string() + " --to " + store.str());
+    ASSERT_EQ(r.status, 0) << r.out;
+    {
+        Session s("[ENSDF DATABASE]\nCatalogDir=" + store.str() + "\nUseInternetDB=no\n");
+        s.window->command(cmd::SelectNucleus);
+        auto* list = s.window->nuclide_window();
+        ASSERT_TRUE(list);
+        EXPECT_EQ(list->findChild<QSpinBox*>("massNumber")->maximum(), ensdf::kCatalogMaxMass);
+        list->set_mass_number(294);
+        EXPECT_EQ(listed(list), (std::vector<std::string>{"294Lv (Z=116)", "294Ts (Z=117)", "294Og (Z=118)"}));
+    }
+    // The three blocks alone: the list ends at 272 and 60 is listed as before.
+    const std::string whole = read_file(store / "catalog.log");
+    ASSERT_EQ(whole.size(), 3u * 300u * 60u);
+    write_file(store / "catalog.log", whole.substr(0, 3 * 272 * 60));
+    Session s("[ENSDF DATABASE]\nCatalogDir=" + store.str() + "\nUseInternetDB=no\n");
+    s.window->command(cmd::SelectNucleus);
+    auto* list = s.window->nuclide_window();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->findChild<QSpinBox*>("massNumber")->maximum(), 272);
+    list->set_mass_number(60);
+    const auto at60 = listed(list);
+    EXPECT_NE(std::find(at60.begin(), at60.end(), "60Co (Z=27)"), at60.end()) << ::testing::PrintToString(at60);
+    EXPECT_TRUE(s.presenter.shown.empty()) << ::testing::PrintToString(s.presenter.lines());
 }
 
 TEST(FirstStart, MassChainFileOffersItsDataSetsFirstAdoptedChosen) {

@@ -219,8 +219,18 @@ TEST(RemoteLineClient, RepliesAreBoundedAndTimeOut) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
             if (!peer && server.waitForNewConnection(10)) {
                 peer = server.nextPendingConnection();
-                peer->waitForReadyRead(1000);
-                peer->readAll();
+                // Answer only after the whole request (ended by its NUL) is
+                // in: a server that closed before the client had sent would
+                // reset the connection and the reply could be lost on a
+                // loaded machine, where the client thread may start late.
+                QByteArray request;
+                QDeadlineTimer in(10000);
+                while (!request.contains('\0') && !in.hasExpired() &&
+                       peer->state() == QAbstractSocket::ConnectedState) {
+                    peer->waitForReadyRead(50);
+                    request += peer->readAll();
+                }
+                EXPECT_TRUE(request.contains('\0')) << c.name << ": the request did not arrive";
                 peer->write(c.reply);
                 peer->waitForBytesWritten(1000);
                 if (c.close_after) peer->disconnectFromHost();

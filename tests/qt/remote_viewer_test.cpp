@@ -6,7 +6,8 @@
 // failed transfers give their message and leave no part file and no damaged
 // file. The reference window shows a data set's keynumbers and a typed one,
 // locally and through the reference server; the author search finds an
-// author by prefix and years; a bug report is sent on the line protocol.
+// author by prefix and years; a bug report is sent and the news are asked
+// for on the line protocol.
 
 #include <QApplication>
 #include <QInputDialog>
@@ -24,9 +25,11 @@
 
 #include <ctime>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "ensdf/ensdf.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
@@ -420,6 +423,35 @@ TEST_F(RemoteViewer, ReportBugIsSentOnTheLineProtocol) {
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(presenter.shown[0].caption, "Kestrova - Network Error");
     EXPECT_NE(presenter.shown[0].text.find("bugreprt.txt"), std::string::npos);
+}
+
+// "Get News" asks the news server on the line protocol and shows its answer
+// from "news.txt" in the editor. A refusal ("-ERROR ...", here: the server
+// has no news file yet) is the server's message: nothing is opened and an
+// earlier "news.txt" stays as it was.
+TEST_F(RemoteViewer, GetNewsShowsTheAnswerAndARefusalAsAMessage) {
+    fs::remove(servers->dir / "news.txt");
+    start_references(false);
+    write_file(home / "news.txt", "old news\r\n");
+    window->command(cmd::GetNews);
+    ASSERT_EQ(presenter.shown.size(), 1u) << ::testing::PrintToString(presenter.lines());
+    EXPECT_EQ(presenter.shown[0].caption, "Error in request.");
+    EXPECT_EQ(presenter.shown[0].text, "-ERROR The news are not available on this server.");
+    EXPECT_TRUE(window->views().empty());
+    EXPECT_EQ(slurp(home / "news.txt"), "old news\r\n");
+
+    const std::string news = "Kestrova news\r\nThe 2023-11 distribution is served.\r\n";
+    write_file(servers->dir / "news.txt", news);
+    presenter.shown.clear();
+    window->command(cmd::GetNews);
+    EXPECT_TRUE(presenter.shown.empty()) << ::testing::PrintToString(presenter.lines());
+    ASSERT_EQ(window->views().size(), 1u);
+    auto* editor = dynamic_cast<EditorView*>(window->views()[0]);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->document().path(), home / "news.txt");
+    EXPECT_EQ(slurp(home / "news.txt"), news);
+    EXPECT_NE(editor->editor()->toPlainText().toStdString().find("The 2023-11 distribution is served."),
+              std::string::npos);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "remote/remote_files.hpp"
@@ -111,4 +112,29 @@ TEST(RemoteFiles, ProgressTexts) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(progress_text("060Co.enx", c.received, c.total, c.elapsed_ms), c.text) << c.received;
+}
+
+// A line-protocol reply beginning with "-ERROR" is a refusal: its first line
+// is the message. Any other reply, also the reference server's "ERROR=n"
+// replies, is data.
+TEST(RemoteFiles, RefusedRepliesAreTheirFirstLine) {
+    const std::string long_line = "-ERROR " + std::string(300, 'x');
+    struct Case {
+        std::string reply;
+        std::optional<std::string> refused;
+    } cases[] = {
+        {"-ERROR no news today\r\nmore\r\n", "-ERROR no news today"},
+        {"-error: bad request\n", "-error: bad request"},
+        {"-Error\rsecond", "-Error"},
+        {"-ERROR", "-ERROR"},
+        {long_line + "\r\n", long_line.substr(0, 255)},
+        {"-ERRO", std::nullopt},
+        {"ERROR=0\r\n01988AB01\r\n", std::nullopt},
+        {"ERROR=3\r\nNo author\r\n", std::nullopt},
+        {" -ERROR indented\r\n", std::nullopt},
+        {"news\r\n-ERROR on a later line\r\n", std::nullopt},
+        {"", std::nullopt},
+        {std::string("-ERROR\0tail", 11), std::string("-ERROR\0tail", 11)},
+    };
+    for (const auto& c : cases) EXPECT_EQ(refused_reply(c.reply), c.refused) << c.reply;
 }

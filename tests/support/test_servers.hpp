@@ -116,8 +116,8 @@ struct TestServers {
         // Our own server, on ports it picks itself.
         const fs::path out = dir / "serve.out";
         r = run_command(std::string(KESTROVA_CLI) + " serve " + tree.string() + " --http 0 --nsr 0 --nsr-dir " +
-                        nsr.string() + " --reports " + (dir / "reports").string() + " --bind 127.0.0.1 > " +
-                        out.string() + " 2>&1 & echo $!");
+                        nsr.string() + " --reports " + (dir / "reports").string() + " --news " +
+                        (dir / "news.txt").string() + " --bind 127.0.0.1 > " + out.string() + " 2>&1 & echo $!");
         serve_pid = static_cast<pid_t>(std::stol(r.out));
         for (int i = 0; i < 100 && (serve_http == 0 || serve_nsr == 0); ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

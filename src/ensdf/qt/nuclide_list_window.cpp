@@ -25,7 +25,7 @@ NuclideListWindow::NuclideListWindow(const Catalog* catalog, DiagnosticSink& sin
     form->addRow("Nuclide:", name_);
     mass_ = new QSpinBox(this);
     mass_->setObjectName("massNumber");
-    mass_->setRange(1, kCatalogMassNumbers);
+    mass_->setRange(1, catalog_ ? catalog_->last_mass() : kCatalogMassNumbers);
     kind_ = new QComboBox(this);
     kind_->setObjectName("databaseKind");
     for (int k = 0; k < kCatalogKinds; ++k) kind_->addItem(QString::fromUtf8(database_directory(k).data()));
@@ -52,6 +52,10 @@ NuclideListWindow::NuclideListWindow(const Catalog* catalog, DiagnosticSink& sin
 
 void NuclideListWindow::set_catalog(const Catalog* catalog) {
     catalog_ = catalog;
+    // Up to the catalog's last record (272, or 300 with its extension);
+    // a narrower range keeps the value within it.
+    const QSignalBlocker block(mass_);
+    mass_->setRange(1, catalog_ ? catalog_->last_mass() : kCatalogMassNumbers);
     refill();
 }
 

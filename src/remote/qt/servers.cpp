@@ -23,6 +23,7 @@ namespace {
 
 constexpr qint64 kMaxRequest = 8192;
 constexpr qint64 kMaxReport = 1 << 20;
+constexpr qint64 kMaxNews = 4 << 20;  // below what the client takes
 constexpr int kClientTimeoutMs = 20000;
 
 // Closes a client that sends nothing useful in time.
@@ -164,7 +165,7 @@ std::string ReferenceServer::answer(const std::string& line) const {
         if (!begins(e.name, req.author)) return nsr::format_error_reply(3, "No author \"" + req.author + "\"");
         keys = nsr::keys_in_years(e, req.year1, req.year2);
     } else if (req.kind == nsr::NsrRequest::News) {
-        return "ERROR=0\r\nNo news.\r\n";
+        return news();
     } else {
         return nsr::format_error_reply(1, "Request not understood");
     }
@@ -180,6 +181,17 @@ std::string ReferenceServer::answer(const std::string& line) const {
         items.push_back(std::move(item));
     }
     return nsr::format_reply(items);
+}
+
+std::string ReferenceServer::news() const {
+    if (news_file_.isEmpty()) return "No news.\r\n";
+    // Read at each request, so that the news can be changed while serving.
+    QFile f(news_file_);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxNews)
+        return "-ERROR The news are not available on this server.\r\n";
+    const QByteArray text = f.readAll();
+    if (f.error() != QFileDevice::NoError) return "-ERROR The news are not available on this server.\r\n";
+    return text.toStdString();
 }
 
 bool ReferenceServer::is_bug_report(const QByteArray& start) { return start.startsWith("Kestrova Version "); }

@@ -34,8 +34,8 @@ private:
 };
 
 // Answers NSR KEYN="..." and NSR AUTH="..." YEAR="y1-y2" from `nsr_dir`,
-// and takes bug reports (the text of "bugreprt.txt" up to its NUL) into a
-// directory of reports when one is set.
+// answers "Get News" with the text of a news file, and takes bug reports (the text of "bugreprt.txt" up to its NUL)
+// into a directory of reports when one is set.
 class ReferenceServer : public QObject {
     Q_OBJECT
 public:
@@ -47,15 +47,21 @@ public:
     // The reply to one request line.
     std::string answer(const std::string& line) const;
     void set_reports_dir(QString dir) { reports_dir_ = std::move(dir); }
+    // The text sent for "Get News", read at each request; when the file
+    // cannot be read the answer is a "-ERROR" line. Without a file the
+    // answer is "No news.".
+    void set_news_file(QString path) { news_file_ = std::move(path); }
 
 private:
     void on_connection();
     static bool is_bug_report(const QByteArray& start);
+    std::string news() const;
     std::string take_report(const QByteArray& report);
 
     QTcpServer server_;
     QString nsr_dir_;
     QString reports_dir_;
+    QString news_file_;
     int reports_ = 0;
 };
 

@@ -162,6 +162,10 @@ void EditorView::send_bug_report() {
                             Severity::Error);
         return;
     }
+    if (const auto refused = remote::refused_reply(reply)) {
+        host_.sink().report(std::string(remote::kRefusedCaption), *refused, Severity::Error);
+        return;
+    }
     const std::string response = *remote::local_target(remote::kBugReport, host_.core().app_dir(), "");
     if (!nsr::write_file_atomic(response, reply, error)) {
         host_.sink().report("Kestrova - File error", error, Severity::Error);

@@ -29,7 +29,10 @@
 #include "ensdf/importer.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "levelscheme/qt/level_view.hpp"
+#include "nsr/byte_source.hpp"
 #include "print/qt/print_commands.hpp"
+#include "remote/keys.hpp"
+#include "remote/qt/line_client.hpp"
 #include "remote/remote_files.hpp"
 #include "shell/commands.hpp"
 #include "shell/first_start.hpp"
@@ -81,7 +84,7 @@ constexpr int kShellCommands[] = {
     cmd::DebugMode,       cmd::InternetDatabase, cmd::LocalDatabase, cmd::InternetReferences,
     cmd::LocalReferences, cmd::ResetSettings,    cmd::ReportBug,     cmd::Exit,
     cmd::FileOpen,        cmd::PageSetup,        cmd::IncludeOnPage, cmd::ImportEnsdf,
-    cmd::StartPage,
+    cmd::StartPage,       cmd::GetNews,
 };
 
 }  // namespace
@@ -248,7 +251,7 @@ void MainWindow::build_menus() {
     });
 
     QMenu* help = bar->addMenu("&Help");
-    add(help, {cmd::Information, cmd::Help, cmd::StartPage, kSeparator, cmd::ReportBug});
+    add(help, {cmd::Information, cmd::Help, cmd::StartPage, kSeparator, cmd::GetNews, cmd::ReportBug});
 
     for (QMenu* m : {edit_menu_, view_menu_, chart_menu_, help})
         connect(m, &QMenu::aboutToShow, this, &MainWindow::update_actions);
@@ -605,6 +608,7 @@ void MainWindow::command(int id) {
     case cmd::SaveViewSize: cm_save_view_size(); break;
     case cmd::ResetSettings: cm_reset_settings(); break;
     case cmd::ReportBug: cm_report_bug(); break;
+    case cmd::GetNews: cm_get_news(); break;
     case cmd::ImportEnsdf: cm_import_ensdf(); break;
     case cmd::StartPage: show_start_page(true); break;
     case cmd::PageSetup: print::page_setup(this, core_.settings(), &sink_); break;
@@ -723,9 +727,9 @@ void MainWindow::show_nuclide_window() {
         nuc_list_ = new ensdf::qt::NuclideListWindow(catalog_.get(), sink_, this);
         // The mass number of the nuclide last opened, else the catalog's first.
         const int last = core_.settings().get_int(key::LastMassNumber);
-        nuc_list_->set_mass_number(last >= 1 && last <= ensdf::kCatalogMassNumbers ? last
-                                   : catalog_                                      ? first_listed_mass(*catalog_, 0)
-                                                                                   : 1);
+        nuc_list_->set_mass_number(last >= 1 && last <= ensdf::kCatalogMaxMass ? last
+                                   : catalog_                                  ? first_listed_mass(*catalog_, 0)
+                                                                               : 1);
         connect(nuc_list_, &ensdf::qt::NuclideListWindow::chosen, this, &MainWindow::nuclide_chosen);
         nuc_list_->move(geometry().topLeft() + QPoint(40, 80));
     } else {
@@ -824,6 +828,32 @@ void MainWindow::cm_report_bug() {
         facts.bits_per_pixel = s->depth();
     }
     if (auto r = core_.report_bug(facts, std::time(nullptr), sink_)) open_request(*r);
+}
+
+// "Get News" on the line protocol: the answer of the news server is kept as
+// "news.txt" in the application directory and shown in the editor. A refusal
+// ("-ERROR...") is shown as the server's message and nothing is written.
+void MainWindow::cm_get_news() {
+    const remote::Endpoint e = remote::endpoint(core_.settings(), remote::kNews);
+    std::string reply, error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = remote::ask_line_server(e.host, e.port, "Get News", reply, error);
+    QApplication::restoreOverrideCursor();
+    statusBar()->clearMessage();
+    if (!ok) {
+        sink_.report("Kestrova - Network Error", error, Severity::Error);
+        return;
+    }
+    if (const auto refused = remote::refused_reply(reply)) {
+        sink_.report(std::string(remote::kRefusedCaption), *refused, Severity::Error);
+        return;
+    }
+    const std::string path = *remote::local_target(remote::kNews, core_.app_dir(), "");
+    if (!nsr::write_file_atomic(path, reply, error)) {
+        sink_.report("Kestrova - File error", error, Severity::Error);
+        return;
+    }
+    open_by_name(path);
 }
 
 void MainWindow::cm_save_view_size() {

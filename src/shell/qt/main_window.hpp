@@ -153,6 +153,7 @@ private:
     void show_nuclide_window();
     void nuclide_chosen(int A, int Z, int kind);
     void cm_report_bug();
+    void cm_get_news();
     void cm_import_ensdf();
     void cm_choose_database_folder();
     bool use_catalog(const std::string& path);

@@ -71,6 +71,11 @@ void ReferenceFrame::ask_server(const std::string& request) {
         sink_.report("Kestrova - Network Error", error, Severity::Error);
         return;
     }
+    // A refusal is shown as the server's message; nothing is kept or listed.
+    if (const auto refused = remote::refused_reply(reply)) {
+        sink_.report(std::string(remote::kRefusedCaption), *refused, Severity::Error);
+        return;
+    }
     // The reply is kept as the file of the last reference query.
     std::string why;
     if (const auto path = remote::local_target(remote::kReferenceQuery, core_.app_dir(), ""))
