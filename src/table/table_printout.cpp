@@ -107,6 +107,10 @@ std::vector<int> TablePrintContent::line_tops(gfx::Canvas& canvas, int s, int pa
         const int lines = std::max(static_cast<int>(texts_[k][i]->lines().size()), 1);
         for (int j = 0; j < lines; ++j) tops.push_back(tops_[k][i] + j * p.effective_line_height());
     }
+    // A blank line closes the pane: the next section's heading (the
+    // table's captions rise above their line with their markers) stays
+    // clear of its last line.
+    if (!tops.empty()) tops.push_back(std::max(y, tops.back() + 1));
     return tops;
 }
 
