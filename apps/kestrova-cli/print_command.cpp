@@ -9,11 +9,16 @@
 // [--band NAME ... | --yrast] [--layer N] [--legend] [--parent]
 // [--height PX]), table (those of `kestrova-cli table` that choose the
 // table), bandplot (those of `kestrova-cli bandplot` that choose the plot
-// and its window size) and refs (KEY... --nsr-dir D). The date line is
+// and its window size), chart (FILE.chr [--field NAME] [--no-legend]
+// [--db-dir DIR] [--navigation]: the whole chart at the largest box size
+// that fits the page, or with --navigation the navigation picture) and refs
+// (KEY... --nsr-dir D). The date line is
 // TEXT, else the time SOURCE_DATE_EPOCH gives (UTC), else the local time
 // now. On success it prints
 // "FILE: N pages" (for a tiled view "FILE: N pages (C columns x R rows)").
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -35,6 +40,9 @@
 #include <filesystem>
 
 #include "bandplot_args.hpp"
+#include "chart/chart.hpp"
+#include "chart/chart_printout.hpp"
+#include "chart/chart_view.hpp"
 #include "ensdf/selection.hpp"
 #include "levelscheme/level_scheme.hpp"
 #include "levelscheme/scheme_printout.hpp"
@@ -71,6 +79,8 @@ struct PrintJob {
     print::PrintContent* content = nullptr;
     print::PrintKind kind = print::PrintKind::Others;
     std::string title;
+    // Given to the maker: the page's content area in window units.
+    int page_width = 0, page_height = 0;
 };
 // Builds the job of a view from its parsed options, or returns an exit
 // status (messages on standard error).
@@ -147,6 +157,14 @@ int run_print(const PageOptions& o, const JobMaker& make) {
 
     auto app = make_application();
     PrintJob job;
+    {
+        // The tiled and one-page kinds' page in window units (below the
+        // title band), as the printout computes it.
+        const QSizeF inches = paper.size(QPageSize::Inch);
+        const int dpi = params.win_dpi > 0 ? params.win_dpi : 100;
+        job.page_width = static_cast<int>((inches.width() - params.margins.left - params.margins.right) * dpi);
+        job.page_height = static_cast<int>((inches.height() - params.margins.top - params.margins.bottom) * dpi) - 20;
+    }
     if (const int rc = make(job)) return rc;
 
     // Written beside the target, then renamed into place.
@@ -272,6 +290,68 @@ int make_plot_job(const BandPlotArgs& a, PrintJob& job) {
     return 0;
 }
 
+// ---- The chart and its navigation picture ----
+
+struct ChartArgs {
+    std::string file, field, db_dir;
+    bool no_legend = false, navigation = false;
+};
+
+struct ChartJob {
+    chart::Chart chart;
+    std::unique_ptr<chart::ChartView> view;
+    std::unique_ptr<print::PrintContent> content;
+};
+
+int make_chart_job(const ChartArgs& a, PrintJob& job) {
+    auto c = std::make_shared<ChartJob>();
+    StderrSink sink(a.file);
+    std::string dir = a.db_dir;
+    if (dir.empty()) {
+        dir = std::filesystem::path(a.file).parent_path().string();
+        if (dir.empty()) dir = ".";
+    }
+    if (!chart::OpenChart(a.file, dir, c->chart, sink)) return kExitIo;
+    if (c->chart.NuclideCount() == 0) {
+        std::fprintf(stderr, "%s%s has no nuclides to draw\n", kPrefix, a.file.c_str());
+        return kExitBadInput;
+    }
+    chart::Chart& ch = c->chart;
+    if (!a.field.empty()) {
+        // As the field dialog does: the new quantity, equal ranges, no user
+        // limits, no rounding.
+        ch.params.coloraccordingto = a.field;
+        ch.params.has_colour = true;
+        ch.color.quantity = a.field;
+        ch.color.equal_ranges = true;
+        ch.color.keep_user_limits = false;
+        ch.color.unit = 0;
+        ch.ComputeValues();
+        ch.ComputeBins();
+    }
+    c->view = std::make_unique<chart::ChartView>(ch);
+    chart::ChartView& view = *c->view;
+    view.show_legend = !a.no_legend;
+    if (a.navigation) {
+        // The navigation window's picture: 400 units wide, the chart's
+        // proportions at its own box size.
+        view.xyscale(ch.box_w, ch.box_h, 0, 0);
+        const int w = 400;
+        const int h = std::max(static_cast<int>(std::lround(double(w) * view.ymax() / std::max(view.xmax(), 1))), 1);
+        c->content = std::make_unique<chart::NavigationPrintContent>(view, w, h);
+        job.kind = print::PrintKind::SmallChart;
+    } else {
+        chart::FitChartToPage(view, job.page_width, job.page_height);
+        c->content =
+            std::make_unique<chart::ChartPrintContent>(view, gfx::Rect{0, 0, double(view.xmax()), double(view.ymax())});
+        job.kind = print::PrintKind::Chart;
+    }
+    job.content = c->content.get();
+    job.title = std::filesystem::path(a.file).filename().string();
+    job.keep = c;
+    return 0;
+}
+
 // ---- References ----
 
 struct RefsArgs {
@@ -339,6 +419,16 @@ Command add_print_command(CLI::App& app) {
     add_bandplot_args(b, *bandplot);
     add_page_options(b, *page);
     b->callback([chosen, bandplot] { *chosen = [bandplot](PrintJob& job) { return make_plot_job(*bandplot, job); }; });
+
+    auto chart = std::make_shared<ChartArgs>();
+    auto* c = sub->add_subcommand("chart", "a chart of the nuclides, or its navigation picture, on one page");
+    c->add_option("FILE", chart->file, "chart file (.chr)")->required();
+    c->add_option("--field", chart->field, "colour by this quantity of the nuclides' lines");
+    c->add_flag("--no-legend", chart->no_legend, "no legend");
+    c->add_option("--db-dir", chart->db_dir, "directory of the chart databases (default: the chart's own)");
+    c->add_flag("--navigation", chart->navigation, "the navigation picture, scaled to fit the page");
+    add_page_options(c, *page);
+    c->callback([chosen, chart] { *chosen = [chart](PrintJob& job) { return make_chart_job(*chart, job); }; });
 
     auto refs = std::make_shared<RefsArgs>();
     auto* r = sub->add_subcommand("refs", "the references of keynumbers, as the reference window lists them");

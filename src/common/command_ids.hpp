@@ -68,6 +68,9 @@ inline constexpr int SelectField = 376;
 inline constexpr int ColourScheme = 381;
 inline constexpr int NavigationWindow = 382;
 inline constexpr int DecayChain = 392;
+// The navigation window printed: preview and print.
+inline constexpr int PreviewNavigation = 407;
+inline constexpr int PrintNavigation = 408;
 // Leading a new user to data: an import from the viewer, the start page.
 inline constexpr int ImportEnsdf = 410;
 inline constexpr int StartPage = 411;

@@ -76,6 +76,8 @@ constexpr std::array kCommands = std::to_array<Command>({
     {cmd::ColourScheme, "Select &color scheme...", "Select the colour scheme of the chart", "Colours"},
     {cmd::NavigationWindow, "Display &navgation window", "Show or close the navigation window", "Navi"},
     {cmd::DecayChain, "Display Decay Chain", "Display decay chains", "Chain"},
+    {cmd::PreviewNavigation, "P&review Navigation Window...", "Preview the printed navigation window", ""},
+    {cmd::PrintNavigation, "&Navigation Window...", "Print the navigation window", ""},
     {cmd::ImportEnsdf, "&Import ENSDF files...",
      "Build the local database from ENSDF files (files or a folder) and use it", ""},
     {cmd::StartPage, "&Start page", "Show the start page: the sample database, an import, a database folder", ""},

@@ -33,7 +33,7 @@ bool is_comments(const TableModel& m, std::size_t col) {
 
 }  // namespace
 
-void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const TableGeometry& geometry) {
+void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const TableGeometry& geometry, bool comments) {
     geometry_ = geometry;
     const int f = geometry.font_size;
     const int h = geometry.line_height();
@@ -68,6 +68,10 @@ void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const Tab
         p.indent = 0;
         auto& col = cells_[c];
         col.resize(nrow);
+        if (!comments && is_comments(model, c)) {
+            headers_[c].reset();
+            continue;
+        }
         for (std::size_t r = 0; r < nrow; ++r) {
             const std::string& text = model.cell(r, c);
             if (text.empty()) continue;
@@ -147,13 +151,14 @@ void TableLayout::paint_header(gfx::Canvas& canvas, const TableModel& model, int
     const double title_base = top + f + 2;
     mtext::draw_markup_line(canvas, model.title(), x_[1] - scroll_x, title_base, f + 2);
     const double base = title_base + (f + 2) * 4 / 3 + 2;
-    for (std::size_t c = 0; c < headers_.size(); ++c) headers_[c]->draw(canvas, x_[c + 1] - scroll_x, base);
+    for (std::size_t c = 0; c < headers_.size(); ++c)
+        if (headers_[c]) headers_[c]->draw(canvas, x_[c + 1] - scroll_x, base);
 }
 
 void TableLayout::paint_captions(gfx::Canvas& canvas, const TableModel&, double base, int scroll_x) {
     if (x_.size() < 2) return;
     for (std::size_t c = 0; c < headers_.size() && c + 1 < x_.size(); ++c)
-        headers_[c]->draw(canvas, x_[c + 1] - scroll_x, base);
+        if (headers_[c]) headers_[c]->draw(canvas, x_[c + 1] - scroll_x, base);
 }
 
 int TableLayout::column_at(int x, int scroll_x) const {

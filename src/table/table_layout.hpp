@@ -40,8 +40,10 @@ struct RowPosition {
 class TableLayout {
 public:
     // Lays out every cell and header of `model` on `canvas`: natural widths,
-    // column positions, row heights and tops.
-    void layout(gfx::Canvas& canvas, const TableModel& model, const TableGeometry& geometry);
+    // column positions, row heights and tops. Without `comments` the
+    // "Comments" cells are left out: they neither show nor make rows taller
+    // (a printed page too narrow for the column).
+    void layout(gfx::Canvas& canvas, const TableModel& model, const TableGeometry& geometry, bool comments = true);
 
     // Column positions x[0..n+1]: column i starts at x[i+1]; x[n+1] is the
     // table width.

@@ -645,6 +645,9 @@ void TableModel::build_panes() {
     }
     for (std::size_t i = 0; i < n; ++i) {
         const Comm& c = *comms[i];
+        // A PN record is read as a comment for its keynumbers only: its
+        // columns hold numbers and the option, no text for a pane.
+        if (c.c == 'P') continue;
         if (c.rtype == rtype && c.indx == -1) {
             if (symbols_[i] || footnote_entry_[i] >= 0) continue;  // generated, done
             if (c.isym.empty())

@@ -6,6 +6,9 @@ namespace kestrova::table {
 
 namespace {
 
+// Less of the comment column than this on the page: it is not printed.
+constexpr int kMinPrintedComments = 100;
+
 constexpr const char* kPaneTitle[4] = {"{UGeneral Comments}", "{UFootnotes}", "", "{UXreferences}"};
 
 }  // namespace
@@ -59,13 +62,25 @@ std::vector<int> TablePrintContent::line_tops(gfx::Canvas& canvas, int s, int pa
             if (cols[c].kind == ColumnKind::Comments) {
                 comment_width_ = print::table_comment_width(page_width, x[c + 1], x[1], x[1]);
                 g.comment_width = comment_width_;
-                layout_.layout(canvas, model_, g);
+                // When the other columns fill the page the comments would lie
+                // beyond its edge and leave only their rows' height behind as
+                // empty space: they are not printed then.
+                layout_.layout(canvas, model_, g, page_width - x[c + 1] >= kMinPrintedComments);
                 break;
             }
         const auto& rows = layout_.rows();
         row_base_ = rows.empty() ? 0 : rows.front().top;
         tops.reserve(rows.size());
-        for (const RowPosition& r : rows) tops.push_back(r.top - row_base_);
+        // A row of several text lines (wrapped cells) gives a top to each,
+        // so that pages break between them and the last row is whole.
+        const int h = geometry_.line_height();
+        const int gap = h - 2 * h / 3;
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const int top = rows[i].top - row_base_;
+            const int end = (i + 1 < rows.size() ? rows[i + 1].top : layout_.height()) - row_base_ - gap;
+            tops.push_back(top);
+            for (int y = top + h; y < end; y += h) tops.push_back(y);
+        }
         return tops;
     }
     const std::size_t k = static_cast<std::size_t>(s);
@@ -86,7 +101,17 @@ std::vector<int> TablePrintContent::line_tops(gfx::Canvas& canvas, int s, int pa
         y += t->height() + h / 3;
         texts_[k].push_back(std::move(t));
     }
-    return tops_[k];
+    // Pages break between text lines: one top for each line an entry
+    // wraps into, so that a long last entry is not cut to its first line.
+    for (std::size_t i = 0; i < texts_[k].size(); ++i) {
+        const int lines = std::max(static_cast<int>(texts_[k][i]->lines().size()), 1);
+        for (int j = 0; j < lines; ++j) tops.push_back(tops_[k][i] + j * p.effective_line_height());
+    }
+    // A blank line closes the pane: the next section's heading (the
+    // table's captions rise above their line with their markers) stays
+    // clear of its last line.
+    if (!tops.empty()) tops.push_back(std::max(y, tops.back() + 1));
+    return tops;
 }
 
 void TablePrintContent::draw_heading(gfx::Canvas& canvas, int s, int page_width) {

@@ -337,6 +337,49 @@ TEST(PrintCli, BandPlotAndReferencesOnOnePage) {
     }
 }
 
+// The half-life chart and its navigation picture: one page each with the
+// chart's title on the file line and the producer line, something drawn
+// on the page, nothing outside the margins.
+TEST(PrintCli, ChartAndNavigationChartOnOnePage) {
+    if (!have_poppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are not installed";
+    const fs::path chart = fs::path(KESTROVA_SOURCE_DIR) / "data" / "chart" / "half-life.chr";
+    ASSERT_TRUE(fs::exists(chart));
+    TempDir dir;
+    struct Case {
+        const char* name;
+        const char* args;
+    };
+    const Case cases[] = {{"chart", ""}, {"navigation", " --navigation"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string args = "chart " + chart.string() + c.args + " --paper Letter --margins 1,1,1,1";
+        const Pages full =
+            print_pages(dir.path, std::string(c.name) + "-full", args + " --date 'Sat Dec 12 18:00:00 2026'");
+        ASSERT_EQ(full.pages, 1);
+        ASSERT_EQ(full.images.size(), 1u);
+        const std::string text = page_text(dir.path / (std::string(c.name) + "-full.pdf"), 1);
+        EXPECT_NE(text.find("Half-life(log10ofseconds)"), std::string::npos) << text;
+        EXPECT_NE(text.find("ProducedbyKestrova"), std::string::npos) << text;
+        EXPECT_NE(text.find("-1-"), std::string::npos) << text;
+        EXPECT_EQ(text.find("(continued)"), std::string::npos);
+
+        const Pages bare =
+            print_pages(dir.path, std::string(c.name) + "-bare", args + " --no-page-numbers --no-date --no-filename");
+        ASSERT_EQ(bare.pages, 1);
+        ASSERT_EQ(bare.images.size(), 1u);
+        const Grey& g = bare.images[0];
+        ASSERT_EQ(g.w, 850);
+        ASSERT_EQ(g.h, 1100);
+        EXPECT_EQ(outside_margins(g), 0);
+        // The chart itself: a good many coloured or outlined boxes.
+        int dark = 0;
+        for (int y = 100; y < 1000; ++y)
+            for (int x = 100; x < 750; ++x)
+                if (g.at(x, y) < 200) ++dark;
+        EXPECT_GT(dark, 5000);
+    }
+}
+
 // Without --date the date line is the time SOURCE_DATE_EPOCH gives, in UTC.
 TEST(PrintCli, DateFromSourceDateEpoch) {
     if (!have_poppler()) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";

@@ -422,4 +422,24 @@ TEST(TableLayoutTest, PaintDrawsOnlyRowsInTheRegionAndFindsMarkers) {
 }
 
 }  // namespace
+// A PN record is read as a comment for its keynumbers; its option in
+// column 78 is no general comment (38Ar's adopted gammas showed a lone "6").
+TEST(TablePanes, ProductionNormalizationIsNoGeneralComment) {
+    DataSet d("ADOPTED LEVELS, GAMMAS");
+    d.record({{7, "C"}, {10, "a general remark"}});
+    d.record({{7, "P"}, {8, "N"}, {78, "6"}});
+    d.record({{8, "N"}, {10, "1.0"}});
+    d.level("0", "0+").level("1332.5", "2+");
+    d.record({{8, "G"}, {10, "1332.5"}, {22, "100"}});
+    auto e = d.build();
+    for (const Mode mode : {Mode::Level, Mode::Gamma}) {
+        TableModel m(e.get(), nullptr, false);
+        m.select(mode);
+        SCOPED_TRACE(static_cast<int>(mode));
+        ASSERT_FALSE(m.general_comments().empty());
+        for (const std::string& g : m.general_comments()) EXPECT_NE(trimmed(g), "6");
+        EXPECT_EQ(m.general_comments().back(), "a general remark");
+    }
+}
+
 }  // namespace kestrova::table

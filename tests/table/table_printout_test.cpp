@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "../levelscheme/scheme_test_support.hpp"
@@ -119,6 +120,34 @@ TEST(TablePrintout, TableWithoutRowsPrintsItsCaption) {
     printout.print_page(canvas, 1);
     gfx::RecordingCanvas probe;
     EXPECT_TRUE(content.line_tops(probe, print::TableRows, 650).empty());
+}
+
+// Where a page ends: a comment column pushed past the page edge leaves no
+// empty rows behind, and an entry or row of several text lines gives a top
+// to each line, so that the section's end takes in its last line whole.
+TEST(TablePrintout, LineTopsFollowWhatIsPrinted) {
+    auto e = fixture(1);
+    TableModel m(e.get(), nullptr, false);
+    m.select(Mode::Gamma);
+    ASSERT_EQ(m.row_count(), 2u);
+    TablePrintContent content(m, TableGeometry{}, "fixture.ens", TablePrintContent::available_panes(m));
+    gfx::RecordingCanvas canvas;
+    canvas.set_printer(true);
+    const int lh = TableGeometry{}.line_height();
+
+    // 150 units: the comment column starts beyond the page's edge. Its long
+    // comment is not laid out, so the rows stand one line apart.
+    const std::vector<int> narrow = content.line_tops(canvas, print::TableRows, 150);
+    ASSERT_EQ(narrow.size(), 2u);
+    EXPECT_LE(narrow[1] - narrow[0], lh);
+    // On a wide page the comment column prints.
+    EXPECT_EQ(content.line_tops(canvas, print::TableRows, 5000).size(), 2u);
+    EXPECT_GT(content.printed_comment_width(), 200);
+
+    // A general remark wrapped into several lines on a narrow pane.
+    const std::vector<int> pane = content.line_tops(canvas, print::GeneralComments, 150);
+    EXPECT_GT(pane.size(), m.general_comments().size());
+    EXPECT_TRUE(std::is_sorted(pane.begin(), pane.end()));
 }
 
 }  // namespace

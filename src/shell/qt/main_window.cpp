@@ -219,8 +219,9 @@ void MainWindow::build_menus() {
     });
 
     chart_menu_ = bar->addMenu("&Chart");
-    add(chart_menu_, {cmd::SetScale, cmd::ZoomIn, cmd::ZoomOut, kSeparator, cmd::DecayChain, cmd::ColourScheme,
-                      cmd::SelectField, kSeparator, cmd::BuildChart, kSeparator, cmd::NavigationWindow});
+    add(chart_menu_,
+        {cmd::SetScale, cmd::ZoomIn, cmd::ZoomOut, kSeparator, cmd::DecayChain, cmd::ColourScheme, cmd::SelectField,
+         kSeparator, cmd::BuildChart, kSeparator, cmd::NavigationWindow, cmd::PrintNavigation, cmd::PreviewNavigation});
 
     QMenu* config = bar->addMenu("&Configuration");
     QMenu* data = config->addMenu("Nuclear data source");

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "chart/qt/chart_commands.hpp"
+#include "chart/qt/chart_print.hpp"
 #include "chart/qt/chart_window.hpp"
 #include "common/paths.hpp"
 #include "common/settings.hpp"
@@ -522,6 +523,8 @@ bool ChartView::handles(int id) const {
     if (!chart_) return false;
     // A chart is saved whole; while it is being built it is not.
     if (id == cmd::FileSaveAs) return chart_->can_save();
+    if (id == cmd::Print || id == cmd::PrintPreview || id == cmd::PrintNavigation || id == cmd::PreviewNavigation)
+        return chart_->chart().NuclideCount() > 0;
     return chart::qt::chart_commands().enabled(id, *chart_);
 }
 
@@ -536,6 +539,13 @@ void ChartView::command(int id) {
         const QPointer<ChartView> self(this);
         if (auto c = host_.presenter().save_file(r); c && self && chart_)
             (void)chart::SaveChart(chart_->chart(), ss(c->path), host_.sink());
+        return;
+    }
+    if (id == cmd::Print || id == cmd::PrintPreview || id == cmd::PrintNavigation || id == cmd::PreviewNavigation) {
+        const bool navigation = id == cmd::PrintNavigation || id == cmd::PreviewNavigation;
+        const bool preview = id == cmd::PrintPreview || id == cmd::PreviewNavigation;
+        chart::qt::print_chart_window(*chart_, navigation, preview, std::string(last_component(doc_->path())),
+                                      host_.core().settings(), &host_.sink());
         return;
     }
     chart::qt::chart_commands().run(id, *chart_);
