@@ -66,6 +66,7 @@ inline constexpr int SetScale = 373;
 inline constexpr int SelectField = 376;
 inline constexpr int ColourScheme = 381;
 inline constexpr int NavigationWindow = 382;
+inline constexpr int CancelBuild = 383;
 inline constexpr int DecayChain = 392;
 // Leading a new user to data: an import from the viewer, the start page.
 inline constexpr int ImportEnsdf = 410;

@@ -74,6 +74,7 @@ constexpr std::array kCommands = std::to_array<Command>({
     {cmd::SelectField, "Select &field...", "Select the quantity the chart is coloured by", "Field"},
     {cmd::ColourScheme, "Select &color scheme...", "Select the colour scheme of the chart", "Colours"},
     {cmd::NavigationWindow, "Display &navgation window", "Show or close the navigation window", "Navi"},
+    {cmd::CancelBuild, "C&ancel building chart", "Stop building the chart after the current mass chain", ""},
     {cmd::DecayChain, "Display Decay Chain", "Display decay chains", "Chain"},
     {cmd::ImportEnsdf, "&Import ENSDF files...",
      "Build the local database from ENSDF files (files or a folder) and use it", ""},
