@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -182,7 +183,11 @@ TEST_F(ChartBuildWindowTest, SecondBuildIsRefusedWhileOneRuns) {
     other->set_chart(yrast_chart());
     other->set_store_root(few_chains_db());
     bool build_enabled = true, other_build_enabled = true, save_enabled = true;
+    QStringList menu_enabled;
     at_chain(w.get(), 4, [&] {
+        std::unique_ptr<QMenu> menu(w->context_menu());
+        for (QAction* a : menu->actions())
+            if (a->isEnabled() && a->text().contains("uild")) menu_enabled << a->text();
         build_enabled = chart::qt::chart_commands().enabled(cmd::BuildChart, *w);
         other_build_enabled = chart::qt::chart_commands().enabled(cmd::BuildChart, *other);
         save_enabled = w->can_save();
@@ -193,6 +198,7 @@ TEST_F(ChartBuildWindowTest, SecondBuildIsRefusedWhileOneRuns) {
     EXPECT_FALSE(build_enabled);
     EXPECT_FALSE(other_build_enabled);
     EXPECT_FALSE(save_enabled);
+    EXPECT_EQ(menu_enabled, QStringList{"C&ancel building chart"});
     EXPECT_TRUE(w->can_save());
     EXPECT_EQ(w->last_build().outcome, chart::BuildOutcome::Done);
     EXPECT_FALSE(other->building());

@@ -20,8 +20,10 @@
 #include <filesystem>
 
 #include "chart/legend.hpp"
+#include "chart/qt/chart_commands.hpp"
 #include "chart/qt/chart_dialogs.hpp"
 #include "chart/qt/small_chart.hpp"
+#include "common/command_ids.hpp"
 #include "gfx/qt/qt_canvas.hpp"
 
 namespace kestrova::chart::qt {
@@ -166,6 +168,7 @@ void ChartWindow::build() {
         sink_->report(kAlreadyBuildingCaption, kAlreadyBuildingText, Severity::Warning);
         return;
     }
+    emit about_to_build();
     // Everything the build uses outlives the window: the chart, the options,
     // the observer and the sink are held here.
     const std::shared_ptr<Chart> chart = chart_;
@@ -537,6 +540,11 @@ QMenu* ChartWindow::context_menu() {
     hide->setCheckable(true);
     hide->setChecked(view_->hide_data);
     m->addAction("Select &field...", this, &ChartWindow::select_field);
+    m->addSeparator();
+    m->addAction("&Build chart", this, &ChartWindow::build)
+        ->setEnabled(chart_commands().enabled(cmd::BuildChart, *this));
+    m->addAction("C&ancel building chart", this, &ChartWindow::cancel_build)
+        ->setEnabled(chart_commands().enabled(cmd::CancelBuild, *this));
     m->addSeparator();
     m->addAction("S&et nuclide ID font size", this, &ChartWindow::set_id_font_size);
     m->addAction("Set title font size", this, &ChartWindow::set_title_font_size);

@@ -103,6 +103,8 @@ signals:
     void nuclide_listed(int a, int z, const QString& text);
     void open_nuclide_requested(int a, int z, kestrova::chart::qt::OpenKind kind, const QString& special);
     void chart_changed();
+    // A build is about to begin: the last moment to set the store root.
+    void about_to_build();
     // A build began over mass chains `first`..`last`.
     void build_started(int first, int last);
     // "Processing %d%s": nuclide of mass `a` is being built.

@@ -516,6 +516,8 @@ ChartView::ChartView(ViewHost& host, Document& doc, std::size_t template_index, 
     chart_->ask_continue = [this](const std::string& text) {
         return host_.presenter().ask(Question{chart::kEnsdfDBCaption, text, Buttons::YesNo}) == Answer::Yes;
     };
+    connect(chart_, &chart::qt::ChartWindow::about_to_build, this,
+            [this] { chart_->set_store_root(host_.core().catalog_dir().value_or("")); });
     connect(chart_, &chart::qt::ChartWindow::build_started, this, &ChartView::build_started);
     connect(chart_, &chart::qt::ChartWindow::build_status, this, [this](int, const QString& text) {
         if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->showMessage(text);
@@ -585,7 +587,6 @@ bool ChartView::handles(int id) const {
 
 void ChartView::command(int id) {
     if (!handles(id)) return;
-    if (id == cmd::BuildChart) chart_->set_store_root(host_.core().catalog_dir().value_or(""));
     if (id == cmd::FileSaveAs) {
         FileRequest r{"Save As",
                       qs(directory_of(doc_->path())),
