@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QImage>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPointer>
@@ -23,6 +24,8 @@
 
 #include "chart/chart.hpp"
 #include "chart/chart_build.hpp"
+#include "chart/chart_view.hpp"
+#include "chart/legend.hpp"
 #include "chart/qt/chart_commands.hpp"
 #include "chart/qt/chart_window.hpp"
 #include "common/command_ids.hpp"
@@ -145,6 +148,16 @@ TEST_F(ChartBuildWindowTest, BuildReportsEveryChainAndColoursTheSlopes) {
     EXPECT_LT(std::abs(c12->value), 1e30);
     EXPECT_GT(w->last_build().slopes, 3);
     EXPECT_LT(w->chart().fmin, w->chart().fmax);
+    // The window paints the new bins: the light nuclides in sight, 12C's box
+    // in its bin's colour.
+    chart::ChartView& v = w->view();
+    v.scroll_to(0, static_cast<int>((v.ymax() - (6 * v.dy() + v.my())) / v.dy()) - v.height() / v.dy() / 2);
+    w->sync_from_view();
+    w->grab();
+    const QImage img = w->viewport()->grab().toImage();
+    const QPoint c = w->box_centre(12, 6);
+    const gfx::Color want = chart::BoxColour(w->chart().color, *c12);
+    EXPECT_EQ(img.pixelColor(c.x() - v.dx() / 2 + 4, c.y() + v.dy() / 2 - 4), QColor(want.r, want.g, want.b));
 }
 
 TEST_F(ChartBuildWindowTest, CancelStopsAfterTheChainAndKeepsWhatWasBuilt) {
