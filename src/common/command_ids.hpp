@@ -67,6 +67,7 @@ inline constexpr int SetScale = 373;
 inline constexpr int SelectField = 376;
 inline constexpr int ColourScheme = 381;
 inline constexpr int NavigationWindow = 382;
+inline constexpr int CancelBuild = 383;
 inline constexpr int DecayChain = 392;
 // The navigation window printed: preview and print.
 inline constexpr int PreviewNavigation = 407;

@@ -75,6 +75,7 @@ constexpr std::array kCommands = std::to_array<Command>({
     {cmd::SelectField, "Select &field...", "Select the quantity the chart is coloured by", "Field"},
     {cmd::ColourScheme, "Select &color scheme...", "Select the colour scheme of the chart", "Colours"},
     {cmd::NavigationWindow, "Display &navgation window", "Show or close the navigation window", "Navi"},
+    {cmd::CancelBuild, "C&ancel building chart", "Stop building the chart after the current mass chain", ""},
     {cmd::DecayChain, "Display Decay Chain", "Display decay chains", "Chain"},
     {cmd::PreviewNavigation, "P&review Navigation Window...", "Preview the printed navigation window", ""},
     {cmd::PrintNavigation, "&Navigation Window...", "Print the navigation window", ""},

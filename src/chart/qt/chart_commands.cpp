@@ -18,7 +18,13 @@ void install_chart_commands(CommandRegistry<ChartWindow>& r) {
     add(cmd::ColourScheme, &ChartWindow::select_colour_scheme);
     add(cmd::DecayChain, &ChartWindow::toggle_decay_chain);
     add(cmd::NavigationWindow, &ChartWindow::toggle_navigation);
-    // "&Build chart" joins when the build is wired to the window.
+    // One build at a time in the whole program; Cancel only while this one builds.
+    r.add(
+        cmd::BuildChart, [](ChartWindow& w) { w.build(); },
+        [](const ChartWindow& w) { return w.chart().NuclideCount() > 0 && !AnyChartBuilding(); });
+    r.add(
+        cmd::CancelBuild, [](ChartWindow& w) { w.cancel_build(); },
+        [](const ChartWindow& w) { return w.building() && !w.cancel_pending(); });
 }
 
 const CommandRegistry<ChartWindow>& chart_commands() {

@@ -1,5 +1,6 @@
 #include "chart/qt/chart_window.hpp"
 
+#include <QApplication>
 #include <QColorDialog>
 #include <QContextMenuEvent>
 #include <QDialog>
@@ -8,6 +9,7 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -18,8 +20,10 @@
 #include <filesystem>
 
 #include "chart/legend.hpp"
+#include "chart/qt/chart_commands.hpp"
 #include "chart/qt/chart_dialogs.hpp"
 #include "chart/qt/small_chart.hpp"
+#include "common/command_ids.hpp"
 #include "gfx/qt/qt_canvas.hpp"
 
 namespace kestrova::chart::qt {
@@ -28,7 +32,61 @@ namespace {
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
+// A build's view of its window: the window may be deleted while events run
+// after a chain; from then on the build is cancelled and told nothing more.
+class WindowObserver final : public BuildObserver {
+public:
+    explicit WindowObserver(ChartWindow* w) : w_(w) {}
+    void progress(int a, const ChartNuclide& n) override {
+        if (w_) emit w_->build_status(a, qs(ProcessingText(a, n)));
+    }
+    void chain_done(int a) override {
+        if (!w_) return;
+        emit w_->chain_built(a);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    bool cancel_requested() override { return !w_ || w_->cancel_pending(); }
+    MissingChoice missing_nuclides(const ChartNuclide& n, const std::string& path) override {
+        if (!w_ || !w_->ask_missing) return MissingChoice::Abort;
+        return w_->ask_missing(n, path);
+    }
+    bool continue_after_error(const std::string& text) override {
+        return w_ && w_->ask_continue && w_->ask_continue(text);
+    }
+
+private:
+    QPointer<ChartWindow> w_;
+};
+
+// Passes a build's messages to the window's sink while the window lives.
+class WindowSink final : public DiagnosticSink {
+public:
+    WindowSink(ChartWindow* w, DiagnosticSink& sink) : w_(w), sink_(sink) {}
+    using DiagnosticSink::report;
+    void report(const Diagnostic& d) override {
+        if (w_) sink_.report(d);
+    }
+    void record(const Diagnostic& d) override {
+        if (w_) sink_.record(d);
+    }
+
+private:
+    QPointer<ChartWindow> w_;
+    DiagnosticSink& sink_;
+};
+
+bool ask_yes_no(QWidget* parent, const std::string& caption, const std::string& text) {
+    return QMessageBox::question(parent, qs(caption), qs(text), QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
 }  // namespace
+
+std::string MissingNuclidesText(const ChartNuclide& n, const std::string& path) {
+    std::string symbol = n.symbol;
+    while (!symbol.empty() && symbol.back() == ' ') symbol.pop_back();
+    return "There is no ENSDF file for " + std::to_string(n.a) + symbol + " (\"" + path +
+           "\").\nSkip all nuclides without a file and go on building (Yes), or stop building the chart (No)?";
+}
 
 ChartWindow::ChartWindow(QWidget* parent, DiagnosticSink* sink)
     : QAbstractScrollArea(parent),
@@ -57,6 +115,11 @@ ChartWindow::ChartWindow(QWidget* parent, DiagnosticSink* sink)
         ColourSchemeDialog d(*chart_, this);
         return d.exec() == QDialog::Accepted;
     };
+    ask_missing = [this](const ChartNuclide& n, const std::string& path) {
+        return ask_yes_no(this, kEnsdfDBCaption, MissingNuclidesText(n, path)) ? MissingChoice::SkipAll
+                                                                               : MissingChoice::Abort;
+    };
+    ask_continue = [this](const std::string& text) { return ask_yes_no(this, kEnsdfDBCaption, text); };
 }
 
 ChartWindow::~ChartWindow() {
@@ -89,6 +152,52 @@ void ChartWindow::set_chart(std::unique_ptr<Chart> chart) {
 QSize ChartWindow::sizeHint() const { return {900, 600}; }
 
 void ChartWindow::set_building(bool on) { building_ = on; }
+
+std::pair<int, int> ChartWindow::build_range() const {
+    const int last_chain = static_cast<int>(chart_->chains.size()) - 1;
+    int first = std::max(chart_->params.amn, 0);
+    int last = std::min(chart_->params.amx, last_chain);
+    while (first <= last && chart_->chains[static_cast<std::size_t>(first)].empty()) ++first;
+    while (last >= first && chart_->chains[static_cast<std::size_t>(last)].empty()) --last;
+    if (first > last) return {0, 0};
+    return {first, last};
+}
+
+void ChartWindow::build() {
+    if (AnyChartBuilding()) {
+        sink_->report(kAlreadyBuildingCaption, kAlreadyBuildingText, Severity::Warning);
+        return;
+    }
+    emit about_to_build();
+    // Everything the build uses outlives the window: the chart, the options,
+    // the observer and the sink are held here.
+    const std::shared_ptr<Chart> chart = chart_;
+    const QPointer<ChartWindow> self(this);
+    WindowObserver observer(this);
+    WindowSink sink(this, *sink_);
+    BuildOptions options;
+    options.store_root = store_root_;
+    cancel_ = false;
+    set_building(true);
+    const auto [first, last] = build_range();
+    emit build_started(first, last);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const BuildResult result = Rebuild(*chart, options, observer, sink);
+    QApplication::restoreOverrideCursor();
+    if (!self) return;
+    last_build_ = result;
+    cancel_ = false;
+    set_building(false);
+    // The bins changed: the legend is laid out again.
+    chart_->legend_box[2] = -1;
+    repaint_all();
+    emit chart_changed();
+    emit build_finished();
+}
+
+void ChartWindow::cancel_build() {
+    if (building_) cancel_ = true;
+}
 
 void ChartWindow::sync_scroll_bars() {
     syncing_ = true;
@@ -431,6 +540,11 @@ QMenu* ChartWindow::context_menu() {
     hide->setCheckable(true);
     hide->setChecked(view_->hide_data);
     m->addAction("Select &field...", this, &ChartWindow::select_field);
+    m->addSeparator();
+    m->addAction("&Build chart", this, &ChartWindow::build)
+        ->setEnabled(chart_commands().enabled(cmd::BuildChart, *this));
+    m->addAction("C&ancel building chart", this, &ChartWindow::cancel_build)
+        ->setEnabled(chart_commands().enabled(cmd::CancelBuild, *this));
     m->addSeparator();
     m->addAction("S&et nuclide ID font size", this, &ChartWindow::set_id_font_size);
     m->addAction("Set title font size", this, &ChartWindow::set_title_font_size);

@@ -9,6 +9,11 @@
 // `open_nuclide_requested`, for its data in a level drawing, table or band
 // plot, which whoever embeds the window carries out. Clicks on the legend
 // edit the colours and the bins, on the title the title.
+//
+// "&Build chart" runs in this thread and lets events run after every mass
+// chain, so Cancel, menus and repaints work meanwhile. The window may be
+// deleted during those events: the build then holds the chart itself, stops
+// at the next chain and touches nothing of the window again.
 
 #include <QAbstractScrollArea>
 #include <QListWidget>
@@ -17,8 +22,11 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "chart/chart.hpp"
+#include "chart/chart_build.hpp"
 #include "chart/chart_view.hpp"
 #include "chart/qt/small_chart.hpp"
 #include "common/diagnostics.hpp"
@@ -26,6 +34,10 @@
 class QMenu;
 
 namespace kestrova::chart::qt {
+
+// The question asked when the first nuclide without an ENSDF file is met
+// (Yes skips every such nuclide, No ends the build).
+std::string MissingNuclidesText(const ChartNuclide& n, const std::string& path);
 
 // How a double-clicked nuclide is to be opened.
 enum class OpenKind { Draw, Table, Plot };
@@ -52,6 +64,17 @@ public:
     bool building() const { return building_; }
     bool can_save() const { return !building_; }
 
+    // Where a build reads its nuclides' data: the store root (the directory
+    // of "catalog.log").
+    void set_store_root(std::string root) { store_root_ = std::move(root); }
+    const std::string& store_root() const { return store_root_; }
+    // Cancel was asked for and the build has not yet stopped.
+    bool cancel_pending() const { return cancel_; }
+    // What the last build of this window came to.
+    const BuildResult& last_build() const { return last_build_; }
+    // The first and last mass chain a build of the chart goes through.
+    std::pair<int, int> build_range() const;
+
     // The lines list of the last click (null when none is open).
     QListWidget* list_window() const { return list_; }
     SmallChart* navigation() const { return navigation_; }
@@ -61,6 +84,10 @@ public:
     std::function<bool(Rgb&)> choose_colour;
     std::function<bool(const QString& title, const QString& prompt, QString& text)> ask_text;
     std::function<bool()> colour_scheme_dialog;
+    // The questions of a build: nuclides without a file (asked once), and a
+    // data set or band that cannot be selected (true goes on).
+    std::function<MissingChoice(const ChartNuclide& n, const std::string& path)> ask_missing;
+    std::function<bool(const std::string& text)> ask_continue;
 
     QSize sizeHint() const override;
     QMenu* context_menu();
@@ -76,8 +103,20 @@ signals:
     void nuclide_listed(int a, int z, const QString& text);
     void open_nuclide_requested(int a, int z, kestrova::chart::qt::OpenKind kind, const QString& special);
     void chart_changed();
+    // A build is about to begin: the last moment to set the store root.
+    void about_to_build();
+    // A build began over mass chains `first`..`last`.
+    void build_started(int first, int last);
+    // "Processing %d%s": nuclide of mass `a` is being built.
+    void build_status(int a, const QString& text);
+    // Mass chain `a` is built.
+    void chain_built(int a);
+    // The build ended (done, cancelled or aborted); the chart shows it.
+    void build_finished();
 
 public slots:
+    void build();
+    void cancel_build();
     void zoom_in();
     void zoom_out();
     void set_scale();
@@ -118,9 +157,13 @@ private:
 
     DiagnosticSink* sink_;
     NullSink null_sink_;
-    std::unique_ptr<Chart> chart_;
+    // Shared with a running build, which keeps it alive should the window go.
+    std::shared_ptr<Chart> chart_;
     std::unique_ptr<ChartView> view_;
     bool building_ = false;
+    bool cancel_ = false;
+    std::string store_root_;
+    BuildResult last_build_;
     bool pressed_ = false;
     bool syncing_ = false;
     QPointer<QListWidget> list_;

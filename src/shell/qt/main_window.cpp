@@ -219,9 +219,9 @@ void MainWindow::build_menus() {
     });
 
     chart_menu_ = bar->addMenu("&Chart");
-    add(chart_menu_,
-        {cmd::SetScale, cmd::ZoomIn, cmd::ZoomOut, kSeparator, cmd::DecayChain, cmd::ColourScheme, cmd::SelectField,
-         kSeparator, cmd::BuildChart, kSeparator, cmd::NavigationWindow, cmd::PrintNavigation, cmd::PreviewNavigation});
+    add(chart_menu_, {cmd::SetScale, cmd::ZoomIn, cmd::ZoomOut, kSeparator, cmd::DecayChain, cmd::ColourScheme,
+                      cmd::SelectField, kSeparator, cmd::BuildChart, cmd::CancelBuild, kSeparator,
+                      cmd::NavigationWindow, cmd::PrintNavigation, cmd::PreviewNavigation});
 
     QMenu* config = bar->addMenu("&Configuration");
     QMenu* data = config->addMenu("Nuclear data source");
@@ -416,7 +416,19 @@ ViewBase* MainWindow::open_view(Document* doc, std::size_t t) {
     show_start_page(false);
     ViewBase* view = nullptr;
     switch (kTemplates[t].view) {
-    case ViewKind::Chart: view = new ChartView(*this, *doc, t); break;
+    case ViewKind::Chart: {
+        auto* chart = new ChartView(*this, *doc, t);
+        // A close of the main window asked for during a build happens when it ends.
+        connect(chart, &ChartView::build_finished, this, [this] {
+            if (close_after_build_)
+                QTimer::singleShot(0, this, [this] {
+                    close_after_build_ = false;
+                    close();
+                });
+        });
+        view = chart;
+        break;
+    }
     case ViewKind::Editor: view = new EditorView(*this, *doc, t); break;
     case ViewKind::LevelScheme:
     case ViewKind::Table:
@@ -534,6 +546,8 @@ void MainWindow::close_document(Document* doc) {
 // Closing
 
 void MainWindow::closeEvent(QCloseEvent* e) {
+    for (ViewBase* v : views())
+        if (auto* c = qobject_cast<ChartView*>(v); c && c->building()) close_after_build_ = true;
     for (ViewBase* v : views())
         if (!v->may_close()) {
             e->ignore();

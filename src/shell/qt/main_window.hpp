@@ -186,6 +186,7 @@ private:
     std::optional<ViewKind> gadgets_kind_;
     bool gadgets_set_ = false;
     bool closing_ = false;
+    bool close_after_build_ = false;  // the window closes when the chart build ends
     bool shown_ = false;
     std::unique_ptr<ensdf::Catalog> catalog_;
     ensdf::qt::NuclideListWindow* nuc_list_ = nullptr;

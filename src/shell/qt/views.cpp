@@ -8,6 +8,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStatusBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "chart/qt/chart_commands.hpp"
@@ -506,6 +507,65 @@ ChartView::ChartView(ViewHost& host, Document& doc, std::size_t template_index, 
     connect(chart_, &chart::qt::ChartWindow::open_nuclide_requested, this, &ChartView::open_nuclide);
     connect(chart_, &chart::qt::ChartWindow::nuclide_listed, this, [this](int, int, const QString& text) {
         if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->showMessage(text);
+    });
+    // Building: the questions go through the presenter, the progress to the
+    // main window's status bar.
+    chart_->ask_missing = [this](const chart::ChartNuclide& n, const std::string& path) {
+        const Question q{chart::kEnsdfDBCaption, chart::qt::MissingNuclidesText(n, path), Buttons::YesNo};
+        return host_.presenter().ask(q) == Answer::Yes ? chart::MissingChoice::SkipAll : chart::MissingChoice::Abort;
+    };
+    chart_->ask_continue = [this](const std::string& text) {
+        return host_.presenter().ask(Question{chart::kEnsdfDBCaption, text, Buttons::YesNo}) == Answer::Yes;
+    };
+    connect(chart_, &chart::qt::ChartWindow::about_to_build, this,
+            [this] { chart_->set_store_root(host_.core().catalog_dir().value_or("")); });
+    connect(chart_, &chart::qt::ChartWindow::build_started, this, &ChartView::build_started);
+    connect(chart_, &chart::qt::ChartWindow::build_status, this, [this](int, const QString& text) {
+        if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->showMessage(text);
+    });
+    connect(chart_, &chart::qt::ChartWindow::chain_built, this, [this](int a) {
+        if (progress_) progress_->setValue(std::clamp(a, progress_->minimum(), progress_->maximum()));
+    });
+    connect(chart_, &chart::qt::ChartWindow::build_finished, this, &ChartView::build_ended);
+}
+
+ChartView::~ChartView() {
+    if (progress_) delete progress_.data();
+}
+
+bool ChartView::building() const { return chart_ && chart_->building(); }
+
+bool ChartView::may_close() {
+    if (!building()) return true;
+    chart_->cancel_build();
+    close_after_build_ = true;
+    return false;
+}
+
+void ChartView::build_started(int first, int last) {
+    auto* main = qobject_cast<QMainWindow*>(host_.main_widget());
+    if (!main) return;
+    if (!progress_) {
+        progress_ = new QProgressBar;
+        progress_->setObjectName("chartBuildProgress");
+        progress_->setMaximumWidth(240);
+        progress_->setFormat("A = %v");
+        main->statusBar()->addPermanentWidget(progress_);
+    }
+    progress_->setRange(first, std::max(first, last));
+    progress_->setValue(first);
+    progress_->show();
+}
+
+void ChartView::build_ended() {
+    if (progress_) delete progress_.data();
+    if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->clearMessage();
+    emit build_finished();
+    if (!close_after_build_) return;
+    close_after_build_ = false;
+    // Closed from the event loop, once the build has returned.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* frame = parentWidget()) frame->close();
     });
 }
 

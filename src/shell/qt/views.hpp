@@ -11,6 +11,7 @@
 
 #include <QListWidget>
 #include <QPointer>
+#include <QProgressBar>
 #include <QWidget>
 
 #include <memory>
@@ -177,6 +178,11 @@ class ChartView : public ViewBase {
     Q_OBJECT
 public:
     ChartView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent = nullptr);
+    ~ChartView() override;
+    // While the chart builds the view does not close: the build is cancelled
+    // and the view closes after the current mass chain.
+    bool may_close() override;
+    bool building() const;
     void setup_window() override;
     bool handles(int id) const override;
     void command(int id) override;
@@ -187,9 +193,19 @@ public:
     // band plot, its special text handed to the new view.
     void open_nuclide(int A, int Z, chart::qt::OpenKind kind, const QString& special);
 
+signals:
+    // A build of this view's chart ended (done, cancelled or aborted).
+    void build_finished();
+
 private:
+    void build_started(int first, int last);
+    void build_ended();
+
     std::vector<std::string> lines_;
     QPointer<chart::qt::ChartWindow> chart_;
+    // The build's progress in the main window's status bar.
+    QPointer<QProgressBar> progress_;
+    bool close_after_build_ = false;
 };
 
 }  // namespace kestrova::shell::qt
