@@ -5,47 +5,11 @@
 #include <vector>
 
 #include "ensdf/elements.hpp"
+#include "gfx/offset_canvas.hpp"
 
 namespace kestrova::chart {
 
 namespace {
-
-// Chart coordinates in, window coordinates out.
-class ShiftedCanvas final : public gfx::Canvas {
-public:
-    ShiftedCanvas(gfx::Canvas& target, double dx, double dy) : t_(target), dx_(dx), dy_(dy) {}
-    bool is_printer() const override { return t_.is_printer(); }
-    void set_pen(const gfx::Pen& pen) override { t_.set_pen(pen); }
-    void move_to(gfx::Point p) override { t_.move_to(at(p)); }
-    void line_to(gfx::Point p) override { t_.line_to(at(p)); }
-    void draw_rect(const gfx::Rect& r) override { t_.draw_rect(at(r)); }
-    void draw_polygon(std::span<const gfx::Point> points) override { t_.draw_polygon(shifted(points)); }
-    void fill_rect(const gfx::Rect& r, gfx::Color color) override { t_.fill_rect(at(r), color); }
-    void fill_polygon(std::span<const gfx::Point> points, gfx::Color color) override {
-        t_.fill_polygon(shifted(points), color);
-    }
-    void set_text_color(gfx::Color color) override { t_.set_text_color(color); }
-    gfx::Color text_color() const override { return t_.text_color(); }
-    void draw_text(gfx::Point baseline, std::string_view text, const gfx::Font& font) override {
-        t_.draw_text(at(baseline), text, font);
-    }
-    double text_width(std::string_view text, const gfx::Font& font) const override { return t_.text_width(text, font); }
-    gfx::FontMetrics font_metrics(const gfx::Font& font) const override { return t_.font_metrics(font); }
-    void set_clip(const gfx::Rect& r) override { t_.set_clip(at(r)); }
-    void reset_clip() override { t_.reset_clip(); }
-    void set_invert(bool on) override { t_.set_invert(on); }
-
-private:
-    gfx::Point at(gfx::Point p) const { return {p.x + dx_, p.y + dy_}; }
-    gfx::Rect at(const gfx::Rect& r) const { return {r.left + dx_, r.top + dy_, r.right + dx_, r.bottom + dy_}; }
-    std::vector<gfx::Point> shifted(std::span<const gfx::Point> points) const {
-        std::vector<gfx::Point> out(points.begin(), points.end());
-        for (auto& p : out) p = at(p);
-        return out;
-    }
-    gfx::Canvas& t_;
-    double dx_, dy_;
-};
 
 bool meets(const gfx::Rect& a, const gfx::Rect& b) {
     return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
@@ -263,21 +227,21 @@ void ChartView::measure(gfx::Canvas& canvas) {
 
 void ChartView::paint(gfx::Canvas& canvas, const gfx::Rect& update) {
     const gfx::Point o = origin();
-    ShiftedCanvas shifted(canvas, -o.x, -o.y);
+    gfx::OffsetCanvas shifted(canvas, -o.x, -o.y);
     paint_chart(shifted, {update.left + o.x, update.top + o.y, update.right + o.x, update.bottom + o.y});
 }
 
 void ChartView::paint_all(gfx::Canvas& canvas) { paint_chart(canvas, {0, 0, double(xmax_), double(ymax_)}); }
 
 void ChartView::paint_legend(gfx::Canvas& canvas, const gfx::Rect& area) {
-    ShiftedCanvas shifted(canvas, -area.left, -area.top);
+    gfx::OffsetCanvas shifted(canvas, -area.left, -area.top);
     measure(shifted);
     auto& lb = chart_.legend_box;
     PaintLegend(shifted, chart_, lb[0], lb[1], dx_, dy_, lb[2], lb[3], legend_hits, true);
 }
 
 void ChartView::paint_area(gfx::Canvas& canvas, const gfx::Rect& area) {
-    ShiftedCanvas shifted(canvas, -area.left, -area.top);
+    gfx::OffsetCanvas shifted(canvas, -area.left, -area.top);
     paint_chart(shifted, area);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "levelscheme/offset_canvas.hpp"
+#include "gfx/offset_canvas.hpp"
 
 namespace kestrova::levelscheme {
 
@@ -179,7 +179,7 @@ bool LevelScheme::prepare(gfx::Canvas& canvas) {
 void LevelScheme::paint(gfx::Canvas& canvas, const gfx::Rect& region) {
     const double dx = layout_.left_margin - layout_.scroll_x;
     const double dy = -layout_.scroll_y;
-    OffsetCanvas doc(canvas, dx, dy);
+    gfx::OffsetCanvas doc(canvas, dx, dy);
     const gfx::Rect r{region.left - dx, region.top - dy, region.right - dx, region.bottom - dy};
     draw_scheme(doc, layout_, options_, r);
 }

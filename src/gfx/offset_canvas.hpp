@@ -4,7 +4,7 @@
 
 #include "gfx/canvas.hpp"
 
-namespace kestrova::levelscheme {
+namespace kestrova::gfx {
 
 class OffsetCanvas final : public gfx::Canvas {
 public:
@@ -37,4 +37,4 @@ private:
     double dx_, dy_;
 };
 
-}  // namespace kestrova::levelscheme
+}  // namespace kestrova::gfx

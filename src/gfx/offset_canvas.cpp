@@ -1,8 +1,8 @@
-#include "levelscheme/offset_canvas.hpp"
+#include "gfx/offset_canvas.hpp"
 
 #include <vector>
 
-namespace kestrova::levelscheme {
+namespace kestrova::gfx {
 
 namespace {
 std::vector<gfx::Point> moved(std::span<const gfx::Point> points, double dx, double dy) {
@@ -21,4 +21,4 @@ void OffsetCanvas::fill_polygon(std::span<const gfx::Point> points, gfx::Color c
     t_.fill_polygon(moved(points, dx_, dy_), color);
 }
 
-}  // namespace kestrova::levelscheme
+}  // namespace kestrova::gfx
