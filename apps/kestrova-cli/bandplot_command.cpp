@@ -32,12 +32,14 @@
 
 #ifdef KESTROVA_CLI_WITH_QT
 #include <QGuiApplication>
+
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include "cli_application.hpp"
 
 #include "gfx/qt/picture.hpp"
 #include "gfx/qt/qt_canvas.hpp"
@@ -121,14 +123,6 @@ nlohmann::json series_json(const BandPlot& p) {
 #ifdef KESTROVA_CLI_WITH_QT
 
 using gfx::qt::PictureFormat;
-
-std::unique_ptr<QGuiApplication> make_application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kestrova-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 void draw(BandPlot& p, QPainter& painter, int w, int h) {
     painter.fillRect(QRect(0, 0, w, h), Qt::white);

@@ -29,11 +29,13 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include "cli_application.hpp"
 
 #include "chart/chart.hpp"
 #include "chart/chart_view.hpp"
@@ -86,14 +88,6 @@ bool parse_chain(const std::string& text, int& a, int& z, std::uint8_t& mask) {
     a = typed->A;
     z = typed->Z;
     return true;
-}
-
-std::unique_ptr<QGuiApplication> make_application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kestrova-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 nlohmann::json chain_json(const chart::Chart& c, const chart::DecayChains& chains, int a, int z) {

@@ -32,9 +32,11 @@
 #ifdef KESTROVA_CLI_WITH_QT
 
 #include <QGuiApplication>
+
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
+#include "cli_application.hpp"
 
 #include <unistd.h>
 #include <filesystem>
@@ -103,14 +105,6 @@ void add_page_options(CLI::App* sub, PageOptions& o) {
     sub->add_flag("--no-date", o.no_date, "no date and time line");
     sub->add_flag("--no-filename", o.no_filename, "no file line");
     sub->add_option("--date", o.date, "the text of the date line (default: SOURCE_DATE_EPOCH, else now)");
-}
-
-std::unique_ptr<QGuiApplication> make_application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kestrova-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
 }
 
 std::string date_line(const PageOptions& o) {

@@ -31,12 +31,14 @@
 #include <QBuffer>
 #include <QByteArray>
 #include <QGuiApplication>
+
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include "cli_application.hpp"
 
 #include "common/diagnostics.hpp"
 #include "ensdf/dataset_index.hpp"
@@ -75,13 +77,6 @@ using gfx::qt::PictureFormat;
 
 // The offscreen platform unless the caller chose one; fonts come from the
 // machine's font configuration.
-std::unique_ptr<QGuiApplication> make_application() {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "kestrova-cli";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QGuiApplication>(argc, argv);
-}
 
 void draw(levelscheme::LevelScheme& scheme, QPainter& painter, int w, int h) {
     painter.fillRect(QRect(0, 0, w, h), Qt::white);
