@@ -107,7 +107,7 @@ TEST_F(RemoteCli, ReferencesAndAuthorsThroughTheServer) {
     const auto local = run_cli("refs 1988AB01 --json --nsr-dir " + g->nsr.string());
     EXPECT_EQ(nlohmann::json::parse(local.out)[0], j[0]);
 
-    for (const std::string where : {"--nsr-dir " + g->nsr.string(), "--server " + server}) {
+    for (const std::string& where : {"--nsr-dir " + g->nsr.string(), "--server " + server}) {
         r = run_cli("authors abzo --years 1985-1990 --json " + where);
         ASSERT_EQ(r.status, 0) << r.out;
         j = nlohmann::json::parse(r.out);

@@ -71,6 +71,15 @@ inline bool no_part_files(const std::filesystem::path& dir) {
     return true;
 }
 
+// Whether process `pid` still runs: a zombie nobody reaps does not.
+inline bool running(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto paren = line.rfind(')');
+    return paren != std::string::npos && paren + 2 < line.size() && line[paren + 2] != 'Z';
+}
+
 #ifdef KESTROVA_CLI
 struct TestServers {
     std::filesystem::path dir, tree, nsr;
@@ -132,16 +141,31 @@ struct TestServers {
         start_nginx();
     }
 
+    // Both servers are told to stop and then waited for: nginx removes its
+    // pid file and our server its files on the way out, and the directory
+    // goes only once nobody writes in it any more.
     void stop() {
-        if (serve_pid > 0) ::kill(serve_pid, SIGTERM);
+        namespace fs = std::filesystem;
+        using namespace std::chrono_literals;
+        if (serve_pid > 0) {
+            ::kill(serve_pid, SIGTERM);
+            for (int i = 0; i < 100 && running(serve_pid); ++i) std::this_thread::sleep_for(20ms);
+        }
         serve_pid = 0;
         if (nginx_port) {
-            const std::string d = (dir / "nginx").string();
-            run_command("/usr/sbin/nginx -e " + d + "/error.log -p " + d + " -c " + nginx_conf.string() +
-                        " -s stop 2>&1");
+            const fs::path d = dir / "nginx";
+            run_command("/usr/sbin/nginx -e " + (d / "error.log").string() + " -p " + d.string() + " -c " +
+                        nginx_conf.string() + " -s stop 2>&1");
+            for (int i = 0; i < 250 && fs::exists(d / "nginx.pid"); ++i) std::this_thread::sleep_for(20ms);
             nginx_port = 0;
         }
-        if (!dir.empty()) std::filesystem::remove_all(dir);
+        if (dir.empty()) return;
+        std::error_code ec;
+        for (int i = 0; i < 50; ++i) {
+            fs::remove_all(dir, ec);
+            if (!ec && !fs::exists(dir)) break;
+            std::this_thread::sleep_for(20ms);
+        }
     }
 
     // The HTTP servers: our own, and nginx when it runs.
