@@ -138,6 +138,37 @@ TEST_F(RemoteTransfer, FailuresKeepTheOldFile) {
     }
 }
 
+// A whole 2xx answer whose first line begins "-ERROR" (any case) is the
+// server's refusal: its first line, at most 255 characters, is the message.
+TEST_F(RemoteTransfer, RefusalLineIsTheMessageAndNothingIsKept) {
+    const std::string longer = "-ERROR " + std::string(300, 'z');
+    const struct {
+        std::string body, says;
+    } cases[] = {
+        {"-error: 060Co is not served here\r\nmore text\r\n", "-error: 060Co is not served here"},
+        {"-ERROR\n", "-ERROR"},
+        {longer + "\r\n", longer.substr(0, 255)},
+    };
+    for (const auto& c : cases) {
+        FakeServer server("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(qsizetype(c.body.size())) +
+                          "\r\n\r\n" + QByteArray::fromStdString(c.body));
+        HttpTransfer t;
+        const Result r = run(t, request(server.port()));
+        ASSERT_TRUE(r.done) << c.says;
+        EXPECT_FALSE(r.ok) << c.says;
+        EXPECT_EQ(r.message, c.says);
+        EXPECT_EQ(slurp(target), old) << c.says;
+        EXPECT_FALSE(part_left()) << c.says;
+    }
+    // A file that merely mentions the word further on is a file.
+    const QByteArray body = "060CO    ADOPTED LEVELS\n-ERROR is not at the start\n";
+    FakeServer server("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    HttpTransfer t;
+    const Result r = run(t, request(server.port()));
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(slurp(target), body.toStdString());
+}
+
 TEST_F(RemoteTransfer, ServerThatStopsAnsweringTimesOut) {
     FakeServer server("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly a little", false);
     HttpTransfer t;

@@ -59,16 +59,16 @@ using kestrova::test::slurp;
 
 kestrova::test::TestServers* servers = nullptr;
 
-// A server that announces 5000 bytes, sends 3000 and closes.
-class ShortBodyServer : public QObject {
+// A server that answers every request with `reply` and closes.
+class CannedServer : public QObject {
 public:
-    ShortBodyServer() {
+    explicit CannedServer(QByteArray reply) : reply_(std::move(reply)) {
         server_.listen(QHostAddress::LocalHost);
         connect(&server_, &QTcpServer::newConnection, this, [this] {
             while (QTcpSocket* s = server_.nextPendingConnection()) {
-                connect(s, &QTcpSocket::readyRead, s, [s] {
+                connect(s, &QTcpSocket::readyRead, s, [this, s] {
                     if (!s->readAll().contains("\r\n\r\n")) return;
-                    s->write("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + QByteArray(3000, 'x'));
+                    s->write(reply_);
                     s->disconnectFromHost();
                 });
                 connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
@@ -79,6 +79,7 @@ public:
 
 private:
     QTcpServer server_;
+    QByteArray reply_;
 };
 
 class RemoteViewer : public ::testing::Test {
@@ -202,19 +203,26 @@ TEST_F(RemoteViewer, SelectNucleusFetchesCatalogAndFileOpensItAndAsksAtExit) {
 }
 
 // A 404, a short body and a refused connection: the message names the host,
-// no part file stays, and the file kept from an earlier run is untouched.
+// no part file stays, and the file kept from an earlier run is untouched. A
+// whole answer that is the server's "-ERROR" line is its message, shown as
+// it came, and is not opened either.
 TEST_F(RemoteViewer, FailedTransfersKeepTheOldFileAndSaySo) {
-    ShortBodyServer short_body;
+    // It announces 5000 bytes and sends 3000.
+    CannedServer short_body("HTTP/1.1 200 OK\r\nContent-Length: 5000\r\n\r\n" + QByteArray(3000, 'x'));
+    // A whole reply whose first line is the server's refusal.
+    CannedServer refusal("HTTP/1.0 200 OK\r\nContent-Length: 32\r\n\r\n-Error: no such nuclide: 060Co\r\n");
     struct Case {
         std::string name;
         int port;
         std::string root;
         const char* says;
+        std::string caption = "Kestrova - Network Error";
     };
     std::vector<Case> cases;
     for (const auto& [name, port] : servers->http_servers()) cases.push_back({name, port, "/missing", "404"});
     cases.push_back({"short body", short_body.port(), "/", "3000"});
     cases.push_back({"refused", kestrova::test::free_port(), "/", "refused"});
+    cases.push_back({"-ERROR answer", refusal.port(), "/", "-Error: no such nuclide: 060Co", "Error in request."});
     const std::string old = "kept from an earlier run\n";
     start(servers->serve_http);
     ASSERT_TRUE(select_nucleus());
@@ -227,9 +235,12 @@ TEST_F(RemoteViewer, FailedTransfersKeepTheOldFileAndSaySo) {
         emit window->nuclide_window()->chosen(60, 27, 0);
         ASSERT_TRUE(wait_until([&] { return !presenter.shown.empty(); }));
         EXPECT_TRUE(window->views().empty());
-        EXPECT_EQ(presenter.shown[0].caption, "Kestrova - Network Error");
+        EXPECT_EQ(presenter.shown[0].caption, c.caption);
         EXPECT_NE(presenter.shown[0].text.find(c.says), std::string::npos) << presenter.shown[0].text;
-        EXPECT_NE(presenter.shown[0].text.find("Host=\"127.0.0.1\""), std::string::npos) << presenter.shown[0].text;
+        if (c.caption == "Kestrova - Network Error")
+            EXPECT_NE(presenter.shown[0].text.find("Host=\"127.0.0.1\""), std::string::npos) << presenter.shown[0].text;
+        else  // the server's own line, as it came
+            EXPECT_EQ(presenter.shown[0].text, c.says);
         EXPECT_EQ(slurp(data_file()), old);
         EXPECT_TRUE(no_part_files(home.str()));
     }

@@ -15,6 +15,11 @@
 
 namespace kestrova::remote {
 
+namespace {
+// A refusal line is at most 255 characters and its line end.
+constexpr qsizetype kHeadBytes = 258;
+}  // namespace
+
 HttpTransfer::HttpTransfer(QObject* parent) : QObject(parent), nam_(new QNetworkAccessManager(this)) {
     idle_.setSingleShot(true);
     connect(&idle_, &QTimer::timeout, this, &HttpTransfer::on_timeout);
@@ -45,6 +50,7 @@ void HttpTransfer::start(const HttpRequest& request) {
     received_ = 0;
     expected_ = -1;
     body_started_ = false;
+    head_.clear();
     redirects_ = 0;
     write_failed_ = false;
     timed_out_ = false;
@@ -96,6 +102,7 @@ void HttpTransfer::on_ready_read() {
         const QVariant length = reply_->header(QNetworkRequest::ContentLengthHeader);
         expected_ = length.isValid() ? length.toLongLong() : -1;
     }
+    if (head_.size() < kHeadBytes) head_ += chunk.left(kHeadBytes - head_.size());
     if (!write_failed_ && part_.write(chunk) != chunk.size()) write_failed_ = true;
     received_ += chunk.size();
     const qint64 second = clock_.elapsed() / 1000;
@@ -143,6 +150,7 @@ void HttpTransfer::on_finished() {
             received_ = 0;
             expected_ = -1;
             body_started_ = false;
+            head_.clear();
             idle_.start(request_.idle_timeout_ms);
             send(next);
             return;
@@ -166,6 +174,10 @@ void HttpTransfer::on_finished() {
     if (o.ok && write_failed_) o = Outcome{false, "Couldn't write \"" + part_path(request_.target) + "\""};
     if (!o.ok) {
         fail(QString::fromStdString(o.message));
+        return;
+    }
+    if (const auto refused = refused_reply(std::string_view(head_.constData(), head_.size()))) {
+        fail(QString::fromStdString(*refused));
         return;
     }
     part_.flush();

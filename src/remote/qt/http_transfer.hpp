@@ -2,8 +2,10 @@
 // One HTTP transfer from the data server into a local file. The body goes
 // into "<target>.part" beside the target and is renamed onto the target
 // only when the transfer succeeded (a 2xx status and, when the server gave
-// a Content-Length, exactly that many bytes); otherwise the part file is
-// removed and the old target stays as it was. Bytes are stored as received.
+// a Content-Length, exactly that many bytes) and its first line is not the
+// server's refusal ("-ERROR...", see refused_reply; that line is then the
+// failure's message, as it came); otherwise the part file is removed and
+// the old target stays as it was. Bytes are stored as received.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -67,6 +69,7 @@ private:
     // redirect's own headers when it finishes.
     qint64 expected_ = -1;
     bool body_started_ = false;
+    QByteArray head_;  // the body's first bytes, enough for its first line
     int redirects_ = 0;
     bool write_failed_ = false;
     bool timed_out_ = false;

@@ -832,7 +832,10 @@ void MainWindow::transfer_arrived(int kind, const QString& path) {
 void MainWindow::transfer_failed(int kind, const QString& message) {
     statusBar()->clearMessage();
     if (kind == remote::kAuthorList && references_) references_->author_list_failed();
-    sink_.report("Kestrova - Network Error", ss(message), Severity::Error);
+    // A server's "-ERROR" answer is its own message, not a network failure.
+    const bool refused = remote::refused_reply(ss(message)).has_value();
+    sink_.report(refused ? std::string(remote::kRefusedCaption) : "Kestrova - Network Error", ss(message),
+                 Severity::Error);
 }
 
 void MainWindow::cm_report_bug() {
