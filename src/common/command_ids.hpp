@@ -64,11 +64,21 @@ inline constexpr int GetNews = 349;
 inline constexpr int SendBugReport = 350;
 inline constexpr int BuildChart = 371;
 inline constexpr int SetScale = 373;
+inline constexpr int FileSave = 375;
 inline constexpr int SelectField = 376;
 inline constexpr int ColourScheme = 381;
 inline constexpr int NavigationWindow = 382;
 inline constexpr int CancelBuild = 383;
+inline constexpr int OpenEditor = 384;
+inline constexpr int AddView = 386;
+// The chart's font sizes: nuclide ids, title, data, legend title, legend.
+inline constexpr int IdFontSize = 387;
+inline constexpr int TitleFontSize = 388;
+inline constexpr int DataFontSize = 389;
+inline constexpr int LegendTitleFontSize = 390;
+inline constexpr int LegendFontSize = 391;
 inline constexpr int DecayChain = 392;
+inline constexpr int HideData = 406;
 // The navigation window printed: preview and print.
 inline constexpr int PreviewNavigation = 407;
 inline constexpr int PrintNavigation = 408;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,9 +21,14 @@ public:
     using Enabled = std::function<bool(const Target&)>;
     using Run = std::function<void(Target&)>;
 
+    using Checked = std::function<bool(const Target&)>;
+
     // Installs the handler of `id`, replacing any earlier one. An empty
-    // `enabled` means always enabled.
-    void add(int id, Run run, Enabled enabled = {}) { entries_[id] = Entry{std::move(run), std::move(enabled)}; }
+    // `enabled` means always enabled; a `checked` makes the command a
+    // switch whose menu entry shows a check mark while it is on.
+    void add(int id, Run run, Enabled enabled = {}, Checked checked = {}) {
+        entries_[id] = Entry{std::move(run), std::move(enabled), std::move(checked)};
+    }
 
     bool contains(int id) const { return entries_.count(id) != 0; }
 
@@ -30,6 +36,13 @@ public:
     bool enabled(int id, const Target& t) const {
         const auto it = entries_.find(id);
         return it != entries_.end() && (!it->second.enabled || it->second.enabled(t));
+    }
+
+    // For a switch, whether it is on for this target; nothing otherwise.
+    std::optional<bool> checked(int id, const Target& t) const {
+        const auto it = entries_.find(id);
+        if (it == entries_.end() || !it->second.checked) return std::nullopt;
+        return it->second.checked(t);
     }
 
     // Runs the handler when it is installed and enabled; whether it ran.
@@ -50,6 +63,7 @@ private:
     struct Entry {
         Run run;
         Enabled enabled;
+        Checked checked;
     };
     std::map<int, Entry> entries_;
 };

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -27,6 +29,7 @@
 #include "common/command_ids.hpp"
 #include "qt_test_support.hpp"
 #include "shell/app_core.hpp"
+#include "shell/qt/editor_view.hpp"
 #include "shell/qt/main_window.hpp"
 #include "shell/qt/views.hpp"
 
@@ -286,66 +289,160 @@ TEST_F(ChartWindowTest, FieldDialogChoosesFieldsAndTheColouringQuantity) {
     EXPECT_EQ(c.params.isomer, 0);
 }
 
-// The main window: a chart file opens in the chart window, and a double
-// click on 98Ru opens its level scheme from the sample database.
-TEST(ChartInShell, DoubleClickOpensTheLevelScheme) {
-    TempDir home;
-    write_file(home / "kestrova.ini", "[ENSDF DATABASE]\nCatalogDir=" + sample_database() + "\nUseInternetDB=no\n");
-    chart::Chart built;
-    if (!test::open_half_life_with_values(built)) GTEST_SKIP() << "the bundled half-life chart cannot be opened";
-    TempDir charts;
-    std::filesystem::create_symlink(test::bundled_charts() / "nerith.dat", charts / "nerith.dat");
-    std::filesystem::create_symlink(test::bundled_charts() / "nerith.dcy", charts / "nerith.dcy");
-    CollectingSink sink;
-    ASSERT_TRUE(chart::SaveChart(built, charts / "half-life.chr", sink));
-
-    shell::AppCore core(home.str());
-    core.init_global(std::time(nullptr));
-    RecordingPresenter presenter;
-    {
-        shell::qt::MainWindow window(core, presenter);
-        window.show_initial();
-        window.open_by_name(charts / "half-life.chr");
-        auto* view = dynamic_cast<shell::qt::ChartView*>(window.active_view());
+// The main window over the sample database with the half-life chart open.
+class ChartInShell : public ::testing::Test {
+protected:
+    void SetUp() override {
+        write_file(home / "kestrova.ini", "[ENSDF DATABASE]\nCatalogDir=" + sample_database() + "\nUseInternetDB=no\n");
+        chart::Chart built;
+        if (!test::open_half_life_with_values(built)) GTEST_SKIP() << "the bundled half-life chart cannot be opened";
+        std::filesystem::create_symlink(test::bundled_charts() / "nerith.dat", charts / "nerith.dat");
+        std::filesystem::create_symlink(test::bundled_charts() / "nerith.dcy", charts / "nerith.dcy");
+        CollectingSink sink;
+        ASSERT_TRUE(chart::SaveChart(built, path(), sink));
+        core = std::make_unique<shell::AppCore>(home.str());
+        core->init_global(std::time(nullptr));
+        window = std::make_unique<shell::qt::MainWindow>(*core, presenter);
+        window->show_initial();
+        window->open_by_name(path());
+        view = dynamic_cast<shell::qt::ChartView*>(window->active_view());
         ASSERT_NE(view, nullptr);
-        ChartWindow* cw = view->chart_window();
+        cw = view->chart_window();
         ASSERT_NE(cw, nullptr);
         ASSERT_GT(cw->chart().NuclideCount(), 3000u);
-        EXPECT_TRUE(window.command_enabled(kestrova::cmd::ZoomIn));
-        EXPECT_TRUE(window.command_enabled(kestrova::cmd::DecayChain));
-        EXPECT_TRUE(window.command_enabled(kestrova::cmd::FileSaveAs));
-        // The "Chart" menu shows for the chart.
-        QMenu* chart_menu = nullptr;
-        for (QAction* a : window.menuBar()->actions())
-            if (a->text() == "&Chart") chart_menu = a->menu();
-        ASSERT_NE(chart_menu, nullptr);
-        EXPECT_TRUE(chart_menu->menuAction()->isVisible());
-        cw->set_building(true);
-        EXPECT_FALSE(window.command_enabled(kestrova::cmd::FileSaveAs));
-        cw->set_building(false);
-
-        const std::size_t views = window.views().size();
-        // 98Ru in sight, then a double click on it.
-        chart::ChartView& v = cw->view();
-        cw->resize(1200, 800);
-        v.scroll_to((98 - 44) - v.width() / v.dx() / 2,
-                    static_cast<int>((v.ymax() - (44 * v.dy() + v.my())) / v.dy()) - v.height() / v.dy() / 2);
-        cw->sync_from_view();
-        double_click(cw->viewport(), cw->box_centre(98, 44));
-        ASSERT_EQ(window.views().size(), views + 1) << testing::PrintToString(presenter.lines());
-        EXPECT_EQ(window.active_view()->kind(), shell::ViewKind::LevelScheme);
-        // A nuclide without a file in the database: a message, no view.
-        v.scroll_to((60 - 27) - v.width() / v.dx() / 2,
-                    static_cast<int>((v.ymax() - (27 * v.dy() + v.my())) / v.dy()) - v.height() / v.dy() / 2);
-        cw->sync_from_view();
-        presenter.shown.clear();
-        double_click(cw->viewport(), cw->box_centre(60, 27));
-        EXPECT_EQ(window.views().size(), views + 1);
-        ASSERT_EQ(presenter.shown.size(), 1u);
-        EXPECT_NE(presenter.lines()[0].find("Failed to open"), std::string::npos) << presenter.lines()[0];
-        window.close();
-        settle();
     }
+    void TearDown() override {
+        if (window) {
+            window->close();
+            settle();
+            window.reset();
+        }
+        core.reset();
+    }
+    std::string path() const { return charts / "half-life.chr"; }
+    QMenu* chart_menu() const {
+        for (QAction* a : window->menuBar()->actions())
+            if (a->text() == "&Chart") return a->menu();
+        return nullptr;
+    }
+
+    TempDir home, charts;
+    RecordingPresenter presenter;
+    std::unique_ptr<shell::AppCore> core;
+    std::unique_ptr<shell::qt::MainWindow> window;
+    shell::qt::ChartView* view = nullptr;
+    ChartWindow* cw = nullptr;
+};
+
+// A double click on 98Ru opens its level scheme from the sample database.
+TEST_F(ChartInShell, DoubleClickOpensTheLevelScheme) {
+    EXPECT_TRUE(window->command_enabled(kestrova::cmd::ZoomIn));
+    EXPECT_TRUE(window->command_enabled(kestrova::cmd::DecayChain));
+    EXPECT_TRUE(window->command_enabled(kestrova::cmd::FileSaveAs));
+    // The "Chart" menu shows for the chart.
+    ASSERT_NE(chart_menu(), nullptr);
+    EXPECT_TRUE(chart_menu()->menuAction()->isVisible());
+    cw->set_building(true);
+    EXPECT_FALSE(window->command_enabled(kestrova::cmd::FileSaveAs));
+    EXPECT_FALSE(window->command_enabled(kestrova::cmd::FileSave));
+    cw->set_building(false);
+
+    const std::size_t views = window->views().size();
+    // 98Ru in sight, then a double click on it.
+    chart::ChartView& v = cw->view();
+    cw->resize(1200, 800);
+    v.scroll_to((98 - 44) - v.width() / v.dx() / 2,
+                static_cast<int>((v.ymax() - (44 * v.dy() + v.my())) / v.dy()) - v.height() / v.dy() / 2);
+    cw->sync_from_view();
+    double_click(cw->viewport(), cw->box_centre(98, 44));
+    ASSERT_EQ(window->views().size(), views + 1) << testing::PrintToString(presenter.lines());
+    EXPECT_EQ(window->active_view()->kind(), shell::ViewKind::LevelScheme);
+    // A nuclide without a file in the database: a message, no view.
+    v.scroll_to((60 - 27) - v.width() / v.dx() / 2,
+                static_cast<int>((v.ymax() - (27 * v.dy() + v.my())) / v.dy()) - v.height() / v.dy() / 2);
+    cw->sync_from_view();
+    presenter.shown.clear();
+    double_click(cw->viewport(), cw->box_centre(60, 27));
+    EXPECT_EQ(window->views().size(), views + 1);
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_NE(presenter.lines()[0].find("Failed to open"), std::string::npos) << presenter.lines()[0];
+}
+
+// The right button shows the main window's "Chart" menu: every command of
+// the chart window, its switches checked while on, printing, the editor,
+// another view, Save and Save As.
+TEST_F(ChartInShell, RightButtonShowsTheChartMenu) {
+    QContextMenuEvent right(QContextMenuEvent::Mouse, QPoint(50, 50), cw->viewport()->mapToGlobal(QPoint(50, 50)));
+    QApplication::sendEvent(cw->viewport(), &right);
+    QMenu* menu = chart_menu();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    std::vector<std::string> texts;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) texts.push_back(a->text().toStdString());
+    const std::vector<std::string> expected{"&Set scale...",
+                                            "Zoom &In",
+                                            "Zoom &Out",
+                                            "Display Decay Chain",
+                                            "Select &color scheme...",
+                                            "Hide data in nuclide box.",
+                                            "Select &field...",
+                                            "&Build chart",
+                                            "C&ancel building chart",
+                                            "S&et nuclide ID font size",
+                                            "Set title font size",
+                                            "Set data font size",
+                                            "Set legend title font size",
+                                            "Set legend font size",
+                                            "&Chart...",
+                                            "&Preview Chart...",
+                                            "&Navigation Window...",
+                                            "P&review Navigation Window...",
+                                            "Display &navgation window",
+                                            "Open &editor",
+                                            "Add &View",
+                                            "&Save",
+                                            "Save &As...",
+                                            "Save the sizes of the current &chart view"};
+    EXPECT_EQ(texts, expected);
+    menu->hide();
+
+    // The switches follow the window.
+    QAction* chain = window->action(kestrova::cmd::DecayChain);
+    QAction* hide = window->action(kestrova::cmd::HideData);
+    window->command(kestrova::cmd::HideData);
+    QApplication::sendEvent(cw->viewport(), &right);
+    EXPECT_TRUE(hide->isCheckable() && hide->isChecked());
+    EXPECT_TRUE(chain->isCheckable() && !chain->isChecked());
+    EXPECT_TRUE(cw->view().hide_data);
+    menu->hide();
+    window->command(kestrova::cmd::HideData);
+    EXPECT_FALSE(cw->view().hide_data);
+
+    // Save writes the chart over its file, whole; the editor shows it.
+    cw->chart().params.ttl = "Half-lives, saved again";
+    window->command(kestrova::cmd::FileSave);
+    chart::Chart saved;
+    CollectingSink sink;
+    ASSERT_TRUE(chart::OpenChart(path(), charts.str(), saved, sink));
+    EXPECT_EQ(saved.params.ttl, "Half-lives, saved again");
+    EXPECT_EQ(saved.NuclideCount(), cw->chart().NuclideCount());
+    EXPECT_TRUE(presenter.shown.empty()) << testing::PrintToString(presenter.lines());
+    window->command(kestrova::cmd::OpenEditor);
+    auto* editor = dynamic_cast<shell::qt::EditorView*>(window->active_view());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_NE(editor->editor()->toPlainText().indexOf("Half-lives, saved again"), -1);
+
+    // Another view of the same chart.
+    const std::size_t views = window->views().size();
+    window->focus_view(view);
+    window->command(kestrova::cmd::AddView);
+    ASSERT_EQ(window->views().size(), views + 1);
+    auto* second = dynamic_cast<shell::qt::ChartView*>(window->active_view());
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, view);
+    EXPECT_EQ(&second->document(), &view->document());
+    EXPECT_EQ(second->chart_window()->chart().NuclideCount(), cw->chart().NuclideCount());
 }
 
 }  // namespace

@@ -16,8 +16,19 @@ void install_chart_commands(CommandRegistry<ChartWindow>& r) {
     add(cmd::ZoomOut, &ChartWindow::zoom_out);
     add(cmd::SelectField, &ChartWindow::select_field);
     add(cmd::ColourScheme, &ChartWindow::select_colour_scheme);
-    add(cmd::DecayChain, &ChartWindow::toggle_decay_chain);
     add(cmd::NavigationWindow, &ChartWindow::toggle_navigation);
+    add(cmd::IdFontSize, &ChartWindow::set_id_font_size);
+    add(cmd::TitleFontSize, &ChartWindow::set_title_font_size);
+    add(cmd::DataFontSize, &ChartWindow::set_data_font_size);
+    add(cmd::LegendTitleFontSize, &ChartWindow::set_legend_title_font_size);
+    add(cmd::LegendFontSize, &ChartWindow::set_legend_font_size);
+    // Switches, checked while on.
+    r.add(
+        cmd::DecayChain, [](ChartWindow& w) { w.toggle_decay_chain(); }, has_nuclides,
+        [](const ChartWindow& w) { return w.view().decay_mode; });
+    r.add(
+        cmd::HideData, [](ChartWindow& w) { w.toggle_hide_data(); }, has_nuclides,
+        [](const ChartWindow& w) { return w.view().hide_data; });
     // One build at a time in the whole program; Cancel only while this one builds.
     r.add(
         cmd::BuildChart, [](ChartWindow& w) { w.build(); },

@@ -557,6 +557,10 @@ QMenu* ChartWindow::context_menu() {
 }
 
 void ChartWindow::contextMenuEvent(QContextMenuEvent* e) {
+    if (QMenu* shared = host_menu ? host_menu() : nullptr) {
+        shared->popup(e->globalPos());
+        return;
+    }
     QMenu* m = context_menu();
     m->setAttribute(Qt::WA_DeleteOnClose);
     m->popup(e->globalPos());

@@ -89,6 +89,11 @@ public:
     std::function<MissingChoice(const ChartNuclide& n, const std::string& path)> ask_missing;
     std::function<bool(const std::string& text)> ask_continue;
 
+    // The host's "Chart" menu, which the right button shows at the cursor
+    // when it is set and gives one; otherwise the window's own menu of its
+    // commands (a window shown on its own has no host).
+    std::function<QMenu*()> host_menu;
+
     QSize sizeHint() const override;
     QMenu* context_menu();
 

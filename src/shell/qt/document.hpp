@@ -40,6 +40,12 @@ public:
 
     // The whole file as text (read on first use; empty when unreadable).
     const std::string& text();
+    // The file changed on disk (the view saved it): its text is read again
+    // on next use.
+    void forget_text() {
+        text_read_ = false;
+        text_.clear();
+    }
 
     std::vector<ViewBase*>& views() { return views_; }
 

@@ -218,10 +218,22 @@ void MainWindow::build_menus() {
         }
     });
 
+    // The chart window's commands; its right button shows this menu too.
     chart_menu_ = bar->addMenu("&Chart");
-    add(chart_menu_, {cmd::SetScale, cmd::ZoomIn, cmd::ZoomOut, kSeparator, cmd::DecayChain, cmd::ColourScheme,
-                      cmd::SelectField, kSeparator, cmd::BuildChart, cmd::CancelBuild, kSeparator,
-                      cmd::NavigationWindow, cmd::PrintNavigation, cmd::PreviewNavigation});
+    add(chart_menu_,
+        {cmd::SetScale, cmd::ZoomIn, cmd::ZoomOut, kSeparator, cmd::DecayChain, cmd::ColourScheme, cmd::HideData,
+         cmd::SelectField, kSeparator, cmd::BuildChart, cmd::CancelBuild, kSeparator, cmd::IdFontSize,
+         cmd::TitleFontSize, cmd::DataFontSize, cmd::LegendTitleFontSize, cmd::LegendFontSize, kSeparator});
+    // Printing the chart itself has texts of its own in this menu.
+    for (const auto& [text, id] :
+         {std::pair{"&Chart...", cmd::Print}, std::pair{"&Preview Chart...", cmd::PrintPreview}}) {
+        QAction* a = chart_menu_->addAction(text, this, [this, id = id] { command(id); });
+        a->setStatusTip(action(id)->statusTip());
+        a->setData(id);
+        chart_print_actions_.push_back(a);
+    }
+    add(chart_menu_, {cmd::PrintNavigation, cmd::PreviewNavigation, kSeparator, cmd::NavigationWindow, cmd::OpenEditor,
+                      cmd::AddView, kSeparator, cmd::FileSave, cmd::FileSaveAs, cmd::SaveViewSize});
 
     QMenu* config = bar->addMenu("&Configuration");
     QMenu* data = config->addMenu("Nuclear data source");
@@ -258,6 +270,12 @@ void MainWindow::build_menus() {
         connect(m, &QMenu::aboutToShow, this, &MainWindow::update_actions);
 }
 
+QMenu* MainWindow::view_menu(ViewKind kind) {
+    if (kind != ViewKind::Chart) return nullptr;
+    update_actions();
+    return chart_menu_;
+}
+
 void MainWindow::update_source_checks() {
     action(cmd::InternetDatabase)->setChecked(core_.use_internet_db());
     action(cmd::LocalDatabase)->setChecked(!core_.use_internet_db());
@@ -275,8 +293,20 @@ bool MainWindow::command_enabled(int id) const {
 }
 
 void MainWindow::update_actions() {
-    for (auto& [id, a] : actions_) a->setEnabled(command_enabled(id));
     ViewBase* v = active_view();
+    for (auto& [id, a] : actions_) {
+        a->setEnabled(command_enabled(id));
+        // The view's switches (decay chain, hidden data) show whether they are on.
+        if (const auto on = v ? v->checked(id) : std::nullopt) {
+            a->setCheckable(true);
+            a->setChecked(*on);
+            view_switches_.insert(id);
+        } else if (view_switches_.count(id)) {
+            a->setChecked(false);
+            a->setCheckable(false);
+        }
+    }
+    for (QAction* a : chart_print_actions_) a->setEnabled(command_enabled(a->data().toInt()));
     const bool data_view =
         v && (v->kind() == ViewKind::LevelScheme || v->kind() == ViewKind::Table || v->kind() == ViewKind::Plot);
     view_menu_->menuAction()->setVisible(data_view);

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,8 @@ public:
     void title_changed(ViewBase* view) override;
     void show_references(const std::string& keyref) override;
     void open_file(const std::string& path) override { open_by_name(path); }
+    QMenu* view_menu(ViewKind kind) override;
+    QMenu* chart_menu() const { return chart_menu_; }
 
 signals:
     void firstShown();
@@ -180,6 +183,8 @@ private:
     QMenu* window_menu_ = nullptr;
     QAction* recent_separator_ = nullptr;  // the separator above "E&xit"
     std::map<int, QAction*> actions_;
+    std::set<int> view_switches_;                // commands a view has shown as switches
+    std::vector<QAction*> chart_print_actions_;  // "&Chart...", "&Preview Chart..."
     std::vector<QAction*> recent_actions_;
     std::vector<std::shared_ptr<Document>> docs_;
     ViewHandover prev_;

@@ -505,6 +505,7 @@ ChartView::ChartView(ViewHost& host, Document& doc, std::size_t template_index, 
     chart_ = new chart::qt::ChartWindow(this, &host.sink());
     layout->addWidget(chart_);
     connect(chart_, &chart::qt::ChartWindow::open_nuclide_requested, this, &ChartView::open_nuclide);
+    chart_->host_menu = [this] { return host_.view_menu(ViewKind::Chart); };
     connect(chart_, &chart::qt::ChartWindow::nuclide_listed, this, [this](int, int, const QString& text) {
         if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->showMessage(text);
     });
@@ -581,16 +582,33 @@ void ChartView::setup_window() {
 
 bool ChartView::handles(int id) const {
     if (!chart_) return false;
+    switch (id) {
     // A chart is saved whole; while it is being built it is not.
-    if (id == cmd::FileSaveAs) return chart_->can_save();
-    if (id == cmd::Print || id == cmd::PrintPreview || id == cmd::PrintNavigation || id == cmd::PreviewNavigation)
-        return chart_->chart().NuclideCount() > 0;
-    return chart::qt::chart_commands().enabled(id, *chart_);
+    case cmd::FileSave:
+    case cmd::FileSaveAs: return chart_->can_save();
+    case cmd::OpenEditor:
+    case cmd::AddView: return true;
+    case cmd::Print:
+    case cmd::PrintPreview:
+    case cmd::PrintNavigation:
+    case cmd::PreviewNavigation: return chart_->chart().NuclideCount() > 0;
+    default: return chart::qt::chart_commands().enabled(id, *chart_);
+    }
+}
+
+std::optional<bool> ChartView::checked(int id) const {
+    if (!chart_) return std::nullopt;
+    return chart::qt::chart_commands().checked(id, *chart_);
 }
 
 void ChartView::command(int id) {
     if (!handles(id)) return;
-    if (id == cmd::FileSaveAs) {
+    switch (id) {
+    case cmd::FileSave:
+        // Written beside and renamed over the file: a failed save leaves it whole.
+        if (chart::SaveChart(chart_->chart(), doc_->path(), host_.sink())) doc_->forget_text();
+        return;
+    case cmd::FileSaveAs: {
         FileRequest r{"Save As",
                       qs(directory_of(doc_->path())),
                       qs(last_component(doc_->path())),
@@ -600,6 +618,16 @@ void ChartView::command(int id) {
         if (auto c = host_.presenter().save_file(r); c && self && chart_)
             (void)chart::SaveChart(chart_->chart(), ss(c->path), host_.sink());
         return;
+    }
+    case cmd::OpenEditor:
+        // The file as it is on disk, in the text editor.
+        if (const auto t = template_by_description("Editor")) {
+            doc_->forget_text();
+            host_.open_view(doc_, *t);
+        }
+        return;
+    case cmd::AddView: host_.open_view(doc_, template_index()); return;
+    default: break;
     }
     if (id == cmd::Print || id == cmd::PrintPreview || id == cmd::PrintNavigation || id == cmd::PreviewNavigation) {
         const bool navigation = id == cmd::PrintNavigation || id == cmd::PreviewNavigation;

@@ -39,6 +39,8 @@ class ChartWindow;
 enum class OpenKind;
 }  // namespace kestrova::chart::qt
 
+class QMenu;
+
 namespace kestrova::shell::qt {
 
 class ViewBase;
@@ -68,6 +70,9 @@ public:
     virtual void show_references(const std::string& keyref) = 0;
     // Opens a file by name, as the command line does.
     virtual void open_file(const std::string& path) = 0;
+    // The menu of a kind of view (the "Chart" menu), for its right button;
+    // nothing when there is none.
+    virtual QMenu* view_menu(ViewKind kind) = 0;
 };
 
 class ViewBase : public QWidget {
@@ -89,6 +94,8 @@ public:
     // Whether the view carries out command `id`, and doing it.
     virtual bool handles(int id) const;
     virtual void command(int id);
+    // For a command that switches something on and off, whether it is on.
+    virtual std::optional<bool> checked(int) const { return std::nullopt; }
     // The entries of the "&Sorting" menu (none: the view does not sort).
     virtual std::vector<table::MenuItem> sort_items() const { return {}; }
 
@@ -186,6 +193,7 @@ public:
     void setup_window() override;
     bool handles(int id) const override;
     void command(int id) override;
+    std::optional<bool> checked(int id) const override;
     const std::vector<std::string>& lines() const { return lines_; }
     chart::qt::ChartWindow* chart_window() const;
 
