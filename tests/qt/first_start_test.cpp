@@ -230,7 +230,9 @@ TEST(FirstStart, CancelMidwayLeavesThePreviousDatabaseWhole) {
     const fs::path current = fs::read_symlink(fs::path(root) / ".kestrova-store").filename();
     for (const auto& e : fs::directory_iterator(root)) {
         const std::string name = e.path().filename().string();
-        if (name.rfind(".kestrova-import-", 0) == 0) EXPECT_EQ(name, current.string());
+        if (name.rfind(".kestrova-import-", 0) == 0) {
+            EXPECT_EQ(name, current.string());
+        }
     }
 
     // A failed import says which file and also leaves it whole.

@@ -68,7 +68,11 @@ private:
     std::optional<shell::qt::ChosenFile> choose(const shell::qt::FileRequest& r) {
         file_requests.push_back(r);
         if (files.empty()) return std::nullopt;
-        auto f = files.front();
+        if (!files.front()) {
+            files.pop_front();
+            return std::nullopt;
+        }
+        const shell::qt::ChosenFile f = *files.front();
         files.pop_front();
         return f;
     }

@@ -549,8 +549,11 @@ TEST(ShellWindow, ToolBarFollowsTheFocusedKindOfView) {
     EXPECT_EQ(static_cast<ChartView*>(w.active_view())->lines(),
               (std::vector<std::string>{"CHART OF THE NUCLIDES", "Zmin=1"}));
     // Every button shows its hint in the status bar.
-    for (QAction* a : w.tool_bar()->actions())
-        if (!a->isSeparator()) EXPECT_EQ(a->statusTip().toStdString(), find_command(a->data().toInt())->hint);
+    for (QAction* a : w.tool_bar()->actions()) {
+        if (!a->isSeparator()) {
+            EXPECT_EQ(a->statusTip().toStdString(), find_command(a->data().toInt())->hint);
+        }
+    }
 }
 
 TEST(ShellWindow, ReportBugOpensTheEditorAndSendSavesIt) {
@@ -572,8 +575,11 @@ TEST(ShellWindow, ReportBugOpensTheEditorAndSendSavesIt) {
     const std::string saved = read_file(s.home / "bugreprt.txt");
     EXPECT_NE(saved.find("when you are done:\r\n"), std::string::npos) << saved;
     EXPECT_EQ(saved.substr(saved.size() - 10), "it broke\r\n");
-    for (std::size_t i = 0; i < saved.size(); ++i)
-        if (saved[i] == '\n') ASSERT_EQ(saved[i - 1], '\r') << i;
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        if (saved[i] == '\n') {
+            ASSERT_EQ(saved[i - 1], '\r') << i;
+        }
+    }
 }
 
 TEST(ShellWindow, FramingSizesAndMaximized) {
