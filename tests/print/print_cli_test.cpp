@@ -81,21 +81,25 @@ struct Pages {
     std::vector<Grey> images;
 };
 
-Pages print_scheme(const fs::path& dir, const std::string& name, const std::string& args) {
+// `kestrova-cli print ARGS --pdf DIR/NAME.pdf`; the count the program
+// reports (matched by `report`, pages first, then columns and rows when
+// the pattern has them) and the pages rendered back as images.
+Pages print_pdf(const fs::path& dir, const std::string& name, const std::string& args, const std::regex& report) {
     Pages out;
     const fs::path pdf = dir / (name + ".pdf");
-    const auto r = run_cli("print scheme " + args + " --pdf " + pdf.string());
+    const auto r = run_cli("print " + args + " --pdf " + pdf.string());
     EXPECT_EQ(r.status, 0) << r.out;
     std::smatch m;
-    if (!std::regex_search(r.out, m, std::regex(R"((\d+) pages \((\d+) columns x (\d+) rows\))"))) {
+    if (!std::regex_search(r.out, m, report)) {
         ADD_FAILURE() << r.out;
         return out;
     }
     out.pages = std::stoi(m[1]);
-    out.columns = std::stoi(m[2]);
-    out.rows = std::stoi(m[3]);
-    const auto render = run_command("pdftoppm -r 100 -gray " + pdf.string() + " " + (dir / name).string());
-    EXPECT_EQ(render.status, 0);
+    if (m.size() > 3) {
+        out.columns = std::stoi(m[2]);
+        out.rows = std::stoi(m[3]);
+    }
+    EXPECT_EQ(run_command("pdftoppm -r 100 -gray " + pdf.string() + " " + (dir / name).string()).status, 0);
     std::vector<fs::path> files;
     for (const auto& e : fs::directory_iterator(dir))
         if (e.path().extension() == ".pgm" && e.path().filename().string().rfind(name + "-", 0) == 0)
@@ -103,6 +107,11 @@ Pages print_scheme(const fs::path& dir, const std::string& name, const std::stri
     std::sort(files.begin(), files.end());  // pdftoppm pads the numbers to one width
     for (const auto& f : files) out.images.push_back(read_pgm(f));
     return out;
+}
+
+// A level scheme tiled over pages: "N pages (C columns x R rows)".
+Pages print_scheme(const fs::path& dir, const std::string& name, const std::string& args) {
+    return print_pdf(dir, name, "scheme " + args, std::regex(R"((\d+) pages \((\d+) columns x (\d+) rows\))"));
 }
 
 // The text of page n with its blanks removed (the PDF places each
@@ -220,24 +229,7 @@ TEST(PrintCli, SixtyCobaltSchemeTiledOverPages) {
 
 // A paginated view printed: "FILE: N pages" and its pages as images.
 Pages print_pages(const fs::path& dir, const std::string& name, const std::string& args) {
-    Pages out;
-    const fs::path pdf = dir / (name + ".pdf");
-    const auto r = run_cli("print " + args + " --pdf " + pdf.string());
-    EXPECT_EQ(r.status, 0) << r.out;
-    std::smatch m;
-    if (!std::regex_search(r.out, m, std::regex(R"(: (\d+) pages)"))) {
-        ADD_FAILURE() << r.out;
-        return out;
-    }
-    out.pages = std::stoi(m[1]);
-    EXPECT_EQ(run_command("pdftoppm -r 100 -gray " + pdf.string() + " " + (dir / name).string()).status, 0);
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().extension() == ".pgm" && e.path().filename().string().rfind(name + "-", 0) == 0)
-            files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& f : files) out.images.push_back(read_pgm(f));
-    return out;
+    return print_pdf(dir, name, args, std::regex(R"(: (\d+) pages)"));
 }
 
 // Dark pixels of a Letter page outside the margins (1 inch each side) and
