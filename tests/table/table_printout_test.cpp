@@ -148,6 +148,11 @@ TEST(TablePrintout, LineTopsFollowWhatIsPrinted) {
     const std::vector<int> pane = content.line_tops(canvas, print::GeneralComments, 150);
     EXPECT_GT(pane.size(), m.general_comments().size());
     EXPECT_TRUE(std::is_sorted(pane.begin(), pane.end()));
+    // On a wide page each remark is one line, and a blank line closes the
+    // pane, so that the next section's heading keeps clear of its last line.
+    const std::vector<int> wide = content.line_tops(canvas, print::GeneralComments, 5000);
+    ASSERT_EQ(wide.size(), m.general_comments().size() + 1);
+    EXPECT_GT(wide.back() - wide[wide.size() - 2], lh / 2);
 }
 
 }  // namespace
