@@ -1,6 +1,5 @@
 #include "shell/qt/editor_view.hpp"
 
-#include <QApplication>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QSaveFile>
@@ -9,10 +8,10 @@
 #include "common/paths.hpp"
 #include "nsr/byte_source.hpp"
 #include "remote/keys.hpp"
-#include "remote/qt/line_client.hpp"
 #include "remote/remote_files.hpp"
 #include "shell/bug_report.hpp"
 #include "shell/commands.hpp"
+#include "shell/qt/internet_source.hpp"
 #include "shell/view_support.hpp"
 
 namespace kestrova::shell::qt {
@@ -152,22 +151,12 @@ void EditorView::send_bug_report() {
     QFile saved(path);
     if (!saved.open(QIODevice::ReadOnly)) return;
     const std::string report = saved.readAll().toStdString();
-    const remote::Endpoint e = remote::endpoint(host_.core().settings(), remote::kBugReport);
-    std::string reply, error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool sent = remote::ask_line_server(e.host, e.port, report, reply, error);
-    QApplication::restoreOverrideCursor();
-    if (!sent) {
-        host_.sink().report("Kestrova - Network Error", error + "\nThe report was saved as\n" + ss(path),
-                            Severity::Error);
-        return;
-    }
-    if (const auto refused = remote::refused_reply(reply)) {
-        host_.sink().report(std::string(remote::kRefusedCaption), *refused, Severity::Error);
-        return;
-    }
+    const auto reply = ask_line_server(host_.core().settings(), remote::kBugReport, report, host_.sink(),
+                                       "\nThe report was saved as\n" + ss(path));
+    if (!reply) return;
     const std::string response = *remote::local_target(remote::kBugReport, host_.core().app_dir(), "");
-    if (!nsr::write_file_atomic(response, reply, error)) {
+    std::string error;
+    if (!nsr::write_file_atomic(response, *reply, error)) {
         host_.sink().report("Kestrova - File error", error, Severity::Error);
         return;
     }

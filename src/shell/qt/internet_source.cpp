@@ -1,7 +1,10 @@
 #include "shell/qt/internet_source.hpp"
 
+#include <QApplication>
+
 #include "remote/keys.hpp"
 #include "remote/qt/http_transfer.hpp"
+#include "remote/qt/line_client.hpp"
 #include "remote/remote_files.hpp"
 
 namespace kestrova::shell::qt {
@@ -45,5 +48,23 @@ bool InternetSource::start(int kind, const std::string& remote) {
 void InternetSource::cancel() { transfer_->cancel(); }
 
 bool InternetSource::running() const { return transfer_->running(); }
+
+std::optional<std::string> ask_line_server(const common::Settings& settings, int kind, const std::string& request,
+                                           DiagnosticSink& sink, const std::string& note) {
+    const remote::Endpoint e = remote::endpoint(settings, kind);
+    std::string reply, error;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool ok = remote::ask_line_server(e.host, e.port, request, reply, error);
+    QApplication::restoreOverrideCursor();
+    if (!ok) {
+        sink.report("Kestrova - Network Error", error + note, Severity::Error);
+        return std::nullopt;
+    }
+    if (const auto refused = remote::refused_reply(reply)) {
+        sink.report(std::string(remote::kRefusedCaption), *refused, Severity::Error);
+        return std::nullopt;
+    }
+    return reply;
+}
 
 }  // namespace kestrova::shell::qt

@@ -10,8 +10,10 @@
 #include <QObject>
 #include <QString>
 
+#include <optional>
 #include <string>
 
+#include "common/diagnostics.hpp"
 #include "common/settings.hpp"
 
 namespace kestrova::remote {
@@ -50,5 +52,12 @@ private:
     int kind_ = 0;
     int idle_timeout_ms_ = 30000;
 };
+
+// Asks the line server of `kind` (reference queries, news, bug reports)
+// with the wait cursor up. The reply, or nothing after a message: the
+// network failure ("Kestrova - Network Error", its text followed by `note`)
+// or the server's refusal ("Error in request.", the server's line).
+std::optional<std::string> ask_line_server(const common::Settings& settings, int kind, const std::string& request,
+                                           DiagnosticSink& sink, const std::string& note = {});
 
 }  // namespace kestrova::shell::qt

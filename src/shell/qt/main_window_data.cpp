@@ -17,7 +17,6 @@
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "nsr/byte_source.hpp"
 #include "remote/keys.hpp"
-#include "remote/qt/line_client.hpp"
 #include "remote/remote_files.hpp"
 #include "shell/first_start.hpp"
 #include "shell/keys.hpp"
@@ -195,22 +194,12 @@ void MainWindow::cm_report_bug() {
 // "news.txt" in the application directory and shown in the editor. A refusal
 // ("-ERROR...") is shown as the server's message and nothing is written.
 void MainWindow::cm_get_news() {
-    const remote::Endpoint e = remote::endpoint(core_.settings(), remote::kNews);
-    std::string reply, error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = remote::ask_line_server(e.host, e.port, "Get News", reply, error);
-    QApplication::restoreOverrideCursor();
+    const auto reply = ask_line_server(core_.settings(), remote::kNews, "Get News", sink_);
     statusBar()->clearMessage();
-    if (!ok) {
-        sink_.report("Kestrova - Network Error", error, Severity::Error);
-        return;
-    }
-    if (const auto refused = remote::refused_reply(reply)) {
-        sink_.report(std::string(remote::kRefusedCaption), *refused, Severity::Error);
-        return;
-    }
+    if (!reply) return;
     const std::string path = *remote::local_target(remote::kNews, core_.app_dir(), "");
-    if (!nsr::write_file_atomic(path, reply, error)) {
+    std::string error;
+    if (!nsr::write_file_atomic(path, *reply, error)) {
         sink_.report("Kestrova - File error", error, Severity::Error);
         return;
     }

@@ -17,9 +17,9 @@
 #include "nsr/qt/author_search_dialog.hpp"
 #include "nsr/qt/reference_window.hpp"
 #include "remote/keys.hpp"
-#include "remote/qt/line_client.hpp"
 #include "remote/remote_files.hpp"
 #include "shell/app_core.hpp"
+#include "shell/qt/internet_source.hpp"
 #include "shell/qt/message_presenter.hpp"
 
 namespace kestrova::shell::qt {
@@ -62,25 +62,14 @@ nsr::qt::ReferenceWindow& ReferenceFrame::ensure_window() {
 }
 
 void ReferenceFrame::ask_server(const std::string& request) {
-    const remote::Endpoint e = remote::endpoint(core_.settings(), remote::kReferenceQuery);
-    std::string reply, error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = remote::ask_line_server(e.host, e.port, request, reply, error);
-    QApplication::restoreOverrideCursor();
-    if (!ok) {
-        sink_.report("Kestrova - Network Error", error, Severity::Error);
-        return;
-    }
     // A refusal is shown as the server's message; nothing is kept or listed.
-    if (const auto refused = remote::refused_reply(reply)) {
-        sink_.report(std::string(remote::kRefusedCaption), *refused, Severity::Error);
-        return;
-    }
+    const auto reply = ask_line_server(core_.settings(), remote::kReferenceQuery, request, sink_);
+    if (!reply) return;
     // The reply is kept as the file of the last reference query.
     std::string why;
     if (const auto path = remote::local_target(remote::kReferenceQuery, core_.app_dir(), ""))
-        (void)nsr::write_file_atomic(*path, reply, why);
-    ensure_window().setListing(nsr::parse_nsr_result(reply));
+        (void)nsr::write_file_atomic(*path, *reply, why);
+    ensure_window().setListing(nsr::parse_nsr_result(*reply));
 }
 
 void ReferenceFrame::show_keyref(const std::string& keyref) {
