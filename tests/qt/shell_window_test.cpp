@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QListWidget>
@@ -842,6 +843,34 @@ TEST(ShellWindow, SortingMenuFollowsAFocusedTableAndSortsIt) {
         if (a->text().startsWith("By level Energy")) by_energy = a;
     by_energy->trigger();  // and back
     EXPECT_EQ(view->table_view()->model().order(), before);
+
+    // The mode commands show the table's mode, the pane commands the open panes.
+    const auto shown_checked = [&](int id) {
+        emit sorting->aboutToShow();  // menus bring the actions up to date as they open
+        QAction* a = w.action(id);
+        return a->isCheckable() && a->isChecked();
+    };
+    EXPECT_TRUE(shown_checked(cmd::TableLevels));
+    EXPECT_FALSE(shown_checked(cmd::TableGammas));
+    {
+        // The mode's column dialog, accepted as it comes up.
+        QTimer accept;
+        QObject::connect(&accept, &QTimer::timeout, [] {
+            if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget())) d->accept();
+        });
+        accept.start(20);
+        w.command(cmd::TableGammas);
+    }
+    EXPECT_TRUE(shown_checked(cmd::TableGammas));
+    EXPECT_FALSE(shown_checked(cmd::TableLevels));
+    const bool general_open = view->table_view()->pane_open(0);
+    ASSERT_TRUE(w.command_enabled(cmd::GeneralComments));
+    w.command(cmd::GeneralComments);
+    EXPECT_EQ(shown_checked(cmd::GeneralComments), !general_open);
+    // A level scheme has no modes: nothing is checked there.
+    w.command(cmd::ViewLevel);
+    ASSERT_EQ(w.active_view()->kind(), ViewKind::LevelScheme);
+    EXPECT_FALSE(shown_checked(cmd::TableGammas));
 }
 
 }  // namespace

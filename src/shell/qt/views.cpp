@@ -286,6 +286,11 @@ bool CommonView::handles(int id) const {
     }
 }
 
+std::optional<bool> CommonView::checked(int id) const {
+    if (table_ && ensdf_) return table_->checked(id);
+    return std::nullopt;
+}
+
 table::qt::TableView* CommonView::table_view() const { return table_; }
 
 std::vector<table::MenuItem> CommonView::sort_items() const {

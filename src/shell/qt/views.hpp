@@ -127,6 +127,7 @@ public:
     void setup_window() override;
     bool handles(int id) const override;
     void command(int id) override;
+    std::optional<bool> checked(int id) const override;
     std::vector<table::MenuItem> sort_items() const override;
     void set_font_sizes(const ViewFontSizes& f) override;
 

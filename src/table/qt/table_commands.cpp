@@ -16,7 +16,9 @@ void install_table_commands(CommandRegistry<TableView>& r) {
             id, [mode](TableView& v) { v.choose_mode(mode); },
             [has_data, mode](const TableView& v) {
                 return has_data(v) && v.model().mode_available(static_cast<Mode>(mode));
-            });
+            },
+            // checked while it is the table's mode
+            [mode](const TableView& v) { return v.model().mode() == static_cast<Mode>(mode); });
     }
     // A sort key is offered when the current mode's sort menu holds it.
     for (const int id : sort_command_ids()) {
@@ -38,11 +40,13 @@ void install_table_commands(CommandRegistry<TableView>& r) {
     add(cmd::TableFontSize, &TableView::set_font_size);
     add(cmd::ColumnWidthMode, &TableView::fit_column_widths);
     add(cmd::FileSaveAs, &TableView::save_as);
-    // A comment pane can be opened when the table has entries for it.
+    // A comment pane can be opened when the table has entries for it; its
+    // command is checked while it is open.
     const auto add_pane = [&](int id, int pane, void (TableView::*slot)()) {
         r.add(
             id, [slot](TableView& v) { (v.*slot)(); },
-            [has_data, pane](const TableView& v) { return has_data(v) && v.pane_available(pane); });
+            [has_data, pane](const TableView& v) { return has_data(v) && v.pane_available(pane); },
+            [pane](const TableView& v) { return v.pane_open(pane); });
     };
     add_pane(cmd::GeneralComments, 0, &TableView::toggle_general_comments);
     add_pane(cmd::CrossReferences, 1, &TableView::toggle_xreferences);

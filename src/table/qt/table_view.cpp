@@ -307,6 +307,8 @@ bool TableView::handles(int id) const { return table_commands().enabled(id, *thi
 
 void TableView::command(int id) { table_commands().run(id, *this); }
 
+std::optional<bool> TableView::checked(int id) const { return table_commands().checked(id, *this); }
+
 void TableView::rebuild_panes() {
     const std::vector<std::string>* lists[3] = {&model_->general_comments(), &model_->xreferences(),
                                                 &model_->footnotes()};

@@ -117,6 +117,8 @@ public:
     // doing it.
     bool handles(int command) const;
     void command(int command);
+    // For the mode and pane commands, whether they are on.
+    std::optional<bool> checked(int command) const;
     // Lays out again (at the next paint) after a change of rows, order,
     // widths or font.
     void relayout();
