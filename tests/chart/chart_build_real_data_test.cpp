@@ -16,6 +16,7 @@
 
 #include "chart/chart.hpp"
 #include "chart/chart_build.hpp"
+#include "chart/chart_design.hpp"
 #include "chart/slope.hpp"
 #include "ensdf/dataset_index.hpp"
 #include "ensdf/selection.hpp"
@@ -433,6 +434,38 @@ TEST(ChartBuildRealData, CommandLineWritesTheLines) {
                                               quote(root / "no-such") + " --lines " + quote(out.string() + "2"));
     EXPECT_NE(none.status, 0);
     EXPECT_FALSE(fs::exists(out.string() + "2"));
+}
+
+// A chart designed by choices builds as a recipe would: the first 2+ level
+// of the even-even nuclei of A 20-40, the others left empty.
+TEST(ChartBuildRealData, DesignedChartBuilds) {
+    NEED_STORE(root);
+    ChartDesign d;
+    d.title = "First 2+ levels, A 20-40";
+    d.a = "20-40";
+    d.z_parity = d.n_parity = NumberParity::Even;
+    d.spins = "2";
+    d.level_items = {"E", "JPI"};
+    CollectingSink sink;
+    const fs::path path = root.parent_path() / "designed.chr";
+    std::ofstream(path, std::ios::binary) << DesignedChartText(d, sink);
+    Chart c = open_chart(path.string(), sink);
+    ASSERT_FALSE(c.built);
+    BuildOptions o;
+    o.store_root = root.string();
+    Quiet q;
+    const BuildResult r = Rebuild(c, o, q, sink);
+    EXPECT_EQ(r.outcome, BuildOutcome::Done);
+    EXPECT_TRUE(sink.items.empty()) << sink.items.front().text;
+    const auto lines = [&](int a, int z) {
+        const ChartNuclide* n = c.FindNuclide(a, z);
+        return n ? n->lines : std::vector<std::string>{"<not on the chart>"};
+    };
+    EXPECT_EQ(lines(24, 12), (std::vector<std::string>{" Number of data found: 1", "    1368.667          2+"}));
+    EXPECT_EQ(lines(40, 20).size(), 2u);
+    EXPECT_NE(lines(40, 20)[1].find("3904."), std::string::npos) << lines(40, 20)[1];
+    EXPECT_TRUE(lines(24, 11).empty());  // odd-odd
+    EXPECT_TRUE(lines(42, 20).empty());  // beyond the range
 }
 
 // ---- the bundled charts ----------------------------------------------------
