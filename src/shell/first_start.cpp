@@ -76,15 +76,34 @@ std::string import_root(const AppCore& core) {
 
 std::string sample_root(const AppCore& core) { return join_path(core.app_dir(), "sample-db"); }
 
-std::optional<std::string> sample_sources(const std::string& program_dir) {
+namespace {
+
+// The first of the installed folder `name` and the checkout's `in_tree`
+// that holds a file.
+std::optional<std::string> bundled_folder(const std::string& program_dir, const char* name, const char* in_tree) {
     std::vector<fs::path> places;
-    if (!program_dir.empty()) places.push_back(fs::path(program_dir) / ".." / "share" / "kestrova" / "sample");
-#ifdef KESTROVA_SAMPLE_DIR
-    places.emplace_back(KESTROVA_SAMPLE_DIR);
-#endif
+    if (!program_dir.empty()) places.push_back(fs::path(program_dir) / ".." / "share" / "kestrova" / name);
+    if (in_tree) places.emplace_back(in_tree);
     for (const fs::path& p : places)
         if (holds_a_file(p)) return p.lexically_normal().string();
     return std::nullopt;
+}
+
+#ifndef KESTROVA_SAMPLE_DIR
+#define KESTROVA_SAMPLE_DIR nullptr
+#endif
+#ifndef KESTROVA_CHART_DIR
+#define KESTROVA_CHART_DIR nullptr
+#endif
+
+}  // namespace
+
+std::optional<std::string> sample_sources(const std::string& program_dir) {
+    return bundled_folder(program_dir, "sample", KESTROVA_SAMPLE_DIR);
+}
+
+std::optional<std::string> bundled_charts(const std::string& program_dir) {
+    return bundled_folder(program_dir, "chart", KESTROVA_CHART_DIR);
 }
 
 }  // namespace kestrova::shell

@@ -35,4 +35,9 @@ std::string sample_root(const AppCore& core);
 // "data/sample"; nothing when neither holds a file.
 std::optional<std::string> sample_sources(const std::string& program_dir);
 
+// The folder of the bundled charts and their databases: "chart" beside the
+// program's "share/kestrova" or, in a build tree, the checkout's
+// "data/chart"; nothing when neither holds a file.
+std::optional<std::string> bundled_charts(const std::string& program_dir);
+
 }  // namespace kestrova::shell

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QImage>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <cmath>
 #include <filesystem>
@@ -24,6 +27,7 @@
 #include "chart/legend.hpp"
 #include "chart/qt/chart_dialogs.hpp"
 #include "chart/qt/chart_window.hpp"
+#include "chart/qt/chart_wizard.hpp"
 #include "chart/qt/small_chart.hpp"
 #include "chart_fixture.hpp"
 #include "common/command_ids.hpp"
@@ -443,6 +447,61 @@ TEST_F(ChartInShell, RightButtonShowsTheChartMenu) {
     EXPECT_NE(second, view);
     EXPECT_EQ(&second->document(), &view->document());
     EXPECT_EQ(second->chart_window()->chart().NuclideCount(), cw->chart().NuclideCount());
+}
+
+// "New chart...": the wizard's choices become a chart file beside the one in
+// view, which opens unbuilt with the database's nuclides, ready to build.
+TEST_F(ChartInShell, NewChartFromTheWizardOpensUnbuilt) {
+    const std::string made = charts / "first-2plus-light.chr";
+    presenter.files = {shell::qt::ChosenFile{QString::fromStdString(made), 0}};
+    QTimer fill;
+    bool seen = false;
+    QObject::connect(&fill, &QTimer::timeout, [&] {
+        auto* w = qobject_cast<chart::qt::ChartWizard*>(QApplication::activeModalWidget());
+        if (!w) return;
+        seen = true;
+        w->title_edit()->setText("First 2+ levels, light nuclei");
+        w->range_edit(0)->setText("20-40");
+        w->parity_box(1)->setCurrentIndex(1);  // even
+        w->parity_box(2)->setCurrentIndex(1);
+        w->spins_edit()->setText("2");
+        w->level_item("E")->setChecked(true);
+        w->level_item("JPI")->setChecked(true);
+        for (int i = 0; i < 4; ++i) w->next();
+        w->accept();
+    });
+    fill.start(20);
+    ASSERT_TRUE(window->command_enabled(kestrova::cmd::NewChart));
+    const std::size_t views = window->views().size();
+    window->command(kestrova::cmd::NewChart);
+    fill.stop();
+    ASSERT_TRUE(seen);
+    ASSERT_EQ(presenter.file_requests.size(), 1u);
+    EXPECT_EQ(presenter.file_requests[0].directory.toStdString(), charts.str());
+    const std::string text = read_file(made);
+    EXPECT_NE(text.find("TITLE: First 2+ levels, light nuclei\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Nucleus(A=20-40,Even-N,Even-Z)"), std::string::npos) << text;
+    EXPECT_NE(text.find("FindLevel(spin=2)\nLevelOut(E,JPI)\n"), std::string::npos) << text;
+    ASSERT_EQ(window->views().size(), views + 1);
+    auto* opened = dynamic_cast<shell::qt::ChartView*>(window->active_view());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->document().path(), made);
+    EXPECT_FALSE(opened->chart_window()->chart().built);
+    EXPECT_GT(opened->chart_window()->chart().NuclideCount(), 3000u);
+    EXPECT_TRUE(window->command_enabled(kestrova::cmd::BuildChart));
+    EXPECT_TRUE(presenter.shown.empty()) << testing::PrintToString(presenter.lines());
+
+    // Cancelled in the wizard: nothing is asked or written.
+    presenter.file_requests.clear();
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [] {
+        if (auto* w = qobject_cast<chart::qt::ChartWizard*>(QApplication::activeModalWidget())) w->reject();
+    });
+    cancel.start(20);
+    window->command(kestrova::cmd::NewChart);
+    cancel.stop();
+    EXPECT_TRUE(presenter.file_requests.empty());
+    EXPECT_EQ(window->views().size(), views + 1);
 }
 
 }  // namespace

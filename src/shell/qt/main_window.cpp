@@ -25,11 +25,16 @@
 #include <algorithm>
 #include <ctime>
 
+#include "chart/chart_design.hpp"
+#include "chart/qt/chart_wizard.hpp"
+#include "chart/text_rules.hpp"
 #include "common/command_ids.hpp"
+#include "common/paths.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "levelscheme/qt/level_view.hpp"
 #include "print/qt/print_commands.hpp"
 #include "shell/commands.hpp"
+#include "shell/first_start.hpp"
 #include "shell/keys.hpp"
 #include "shell/qt/editor_view.hpp"
 #include "shell/qt/start_page.hpp"
@@ -74,7 +79,7 @@ constexpr int kShellCommands[] = {
     cmd::DebugMode,       cmd::InternetDatabase, cmd::LocalDatabase, cmd::InternetReferences,
     cmd::LocalReferences, cmd::ResetSettings,    cmd::ReportBug,     cmd::Exit,
     cmd::FileOpen,        cmd::PageSetup,        cmd::IncludeOnPage, cmd::ImportEnsdf,
-    cmd::StartPage,       cmd::GetNews,
+    cmd::StartPage,       cmd::GetNews,          cmd::NewChart,
 };
 
 }  // namespace
@@ -417,6 +422,7 @@ void MainWindow::command(int id) {
     switch (id) {
     case cmd::FileOpen: cm_file_open(); break;
     case cmd::OpenChart: cm_open_chart(); break;
+    case cmd::NewChart: cm_new_chart(); break;
     case cmd::SelectNucleus: cm_select_nucleus(); break;
     case cmd::Exit: close(); break;
     case cmd::FileClose:
@@ -497,6 +503,28 @@ void MainWindow::cm_file_open() {
 void MainWindow::cm_open_chart() {
     FileRequest r{"Open chart", qs(core_.app_dir()), "blank.chr", dialog_filters("Nuclide charts (*.chr)|*.CHR|"), 0};
     if (const auto c = presenter_->open_file(r)) open_by_name(ss(c->path));
+}
+
+// "New chart...": the chart designed in the wizard is saved where the user
+// says (proposed: beside the chart in view, else beside the bundled charts,
+// whose databases it needs) and opened unbuilt, ready to be built.
+void MainWindow::cm_new_chart() {
+    std::string dir;
+    if (ViewBase* v = active_view(); v && v->kind() == ViewKind::Chart) dir = directory_of(v->document().path());
+    if (dir.empty()) dir = bundled_charts(common::directory_of(common::current_executable())).value_or(core_.app_dir());
+    chart::qt::ChartWizard wizard(chart::qt::chart_databases_in(dir), this);
+    if (wizard.exec() != QDialog::Accepted) return;
+    const chart::ChartDesign design = wizard.design();
+    FileRequest r{"Save As", qs(dir), "new-chart.chr", {"Nuclide charts (*.chr)", "All files (*)"}, 0};
+    const auto c = presenter_->save_file(r);
+    if (!c) return;
+    const std::string path = ss(QDir::fromNativeSeparators(c->path));
+    std::string error;
+    if (!chart::WriteFileAtomic(path, chart::DesignedChartText(design, sink_), error)) {
+        sink_.report("Kestrova -- File error", "Couldn't write \"" + path + "\": " + error, Severity::Error);
+        return;
+    }
+    open_by_name(path);
 }
 
 void MainWindow::cm_save_view_size() {

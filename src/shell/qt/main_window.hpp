@@ -150,6 +150,7 @@ private:
 
     void cm_file_open();
     void cm_open_chart();
+    void cm_new_chart();
     void cm_show_database();
     void cm_show_nsr_database();
     void cm_select_nucleus();
