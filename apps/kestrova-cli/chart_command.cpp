@@ -290,14 +290,7 @@ Command add_chart_command(CLI::App& app) {
 
 namespace kestrova::cli {
 
-Command add_chart_command(CLI::App& app) {
-    auto* sub = app.add_subcommand("chart", "Draw a chart of the nuclides (needs the Qt build)");
-    sub->allow_extras();
-    return {sub, [] {
-                std::fprintf(stderr, "kestrova-cli chart: this kestrova-cli was built without Qt\n");
-                return 1;
-            }};
-}
+Command add_chart_command(CLI::App& app) { return qt_only_command(app, "chart", "Draw a chart of the nuclides"); }
 
 }  // namespace kestrova::cli
 

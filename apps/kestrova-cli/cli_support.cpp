@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "commands.hpp"
+
 namespace kestrova::cli {
 
 void StderrSink::report(const Diagnostic& d) {
@@ -214,6 +216,15 @@ std::optional<ensdf::SelectLevelFilter> band_filter(const ensdf::Ensdf& e, std::
     }
     if (auto f = ensdf::band_dialog_ok(e, filter, chosen)) filter = *f;
     return filter;
+}
+
+Command qt_only_command(CLI::App& app, const std::string& name, const std::string& description) {
+    auto* sub = app.add_subcommand(name, description + " (needs the Qt build)");
+    sub->allow_extras();
+    return {sub, [name] {
+                std::fprintf(stderr, "kestrova-cli %s: this kestrova-cli was built without Qt\n", name.c_str());
+                return 1;
+            }};
 }
 
 }  // namespace kestrova::cli

@@ -16,6 +16,11 @@ struct Command {
     Runner run;
 };
 
+// A drawing subcommand in a kestrova-cli built without Qt: it takes any
+// arguments and fails with "kestrova-cli NAME: this kestrova-cli was built
+// without Qt".
+Command qt_only_command(CLI::App& app, const std::string& name, const std::string& description);
+
 Command add_select_command(CLI::App& app);
 Command add_import_command(CLI::App& app);
 Command add_scheme_command(CLI::App& app);

@@ -443,14 +443,7 @@ Command add_print_command(CLI::App& app) {
 
 namespace kestrova::cli {
 
-Command add_print_command(CLI::App& app) {
-    auto* sub = app.add_subcommand("print", "Print a view into a PDF file (needs the Qt build)");
-    sub->allow_extras();
-    return {sub, [] {
-                std::fprintf(stderr, "kestrova-cli print: this kestrova-cli was built without Qt\n");
-                return 1;
-            }};
-}
+Command add_print_command(CLI::App& app) { return qt_only_command(app, "print", "Print a view into a PDF file"); }
 
 }  // namespace kestrova::cli
 

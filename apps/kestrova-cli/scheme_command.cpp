@@ -208,12 +208,7 @@ Command add_scheme_command(CLI::App& app) {
 namespace kestrova::cli {
 
 Command add_scheme_command(CLI::App& app) {
-    auto* sub = app.add_subcommand("scheme", "Draw the level scheme of one data set (needs the Qt build)");
-    sub->allow_extras();
-    return {sub, [] {
-                std::fprintf(stderr, "kestrova-cli scheme: this kestrova-cli was built without Qt\n");
-                return 1;
-            }};
+    return qt_only_command(app, "scheme", "Draw the level scheme of one data set");
 }
 
 }  // namespace kestrova::cli
