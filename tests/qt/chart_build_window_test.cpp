@@ -68,6 +68,20 @@ const std::string& few_chains_db() {
     return root;
 }
 
+// A copy of the yrast-slope chart beside the bundled databases, for the
+// main window, which may save what it built over the file.
+const std::string& yrast_copy() {
+    static TempDir dir;
+    static const std::string path = [] {
+        const fs::path bundled = fs::path(kYrastChart).parent_path();
+        fs::copy_file(kYrastChart, dir / "yrast-slope.chr");
+        fs::create_symlink(bundled / "nerith.dat", dir / "nerith.dat");
+        fs::create_symlink(bundled / "nerith.dcy", dir / "nerith.dcy");
+        return dir / "yrast-slope.chr";
+    }();
+    return path;
+}
+
 // The yrast-slope chart, its build limited to the first mass chains.
 std::unique_ptr<chart::Chart> yrast_chart() {
     auto c = std::make_unique<chart::Chart>();
@@ -247,7 +261,7 @@ protected:
         core->init_global(std::time(nullptr));
         window = std::make_unique<shell::qt::MainWindow>(*core, presenter);
         window->show_initial();
-        window->open_by_name(kYrastChart);
+        window->open_by_name(yrast_copy());
         view = dynamic_cast<shell::qt::ChartView*>(window->active_view());
         ASSERT_NE(view, nullptr);
         cw = view->chart_window();
@@ -332,7 +346,7 @@ TEST_F(ChartBuildShellTest, ClosingDuringBuildCancelsAndClosesAfterTheChain) {
     for (const Case c : {Case{"the chart view", false}, Case{"the main window", true}}) {
         SCOPED_TRACE(c.what);
         if (!view) {
-            window->open_by_name(kYrastChart);
+            window->open_by_name(yrast_copy());
             view = dynamic_cast<shell::qt::ChartView*>(window->active_view());
             ASSERT_NE(view, nullptr);
             cw = view->chart_window();
@@ -347,9 +361,14 @@ TEST_F(ChartBuildShellTest, ClosingDuringBuildCancelsAndClosesAfterTheChain) {
                 frame->close();
             still_there = frame && cw && cw->building();
         });
+        // What was built is offered for saving as the view closes.
+        presenter.asked.clear();
+        presenter.answers = {shell::Answer::No};
         window->command(cmd::BuildChart);
         EXPECT_TRUE(still_there);
         settle();
+        ASSERT_EQ(presenter.asked.size(), 1u);
+        EXPECT_EQ(presenter.asked[0].text, "Save the changes to \"" + yrast_copy() + "\"?");
         if (c.main_window) {
             EXPECT_FALSE(window->isVisible());
         } else {

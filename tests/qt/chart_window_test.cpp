@@ -449,6 +449,57 @@ TEST_F(ChartInShell, RightButtonShowsTheChartMenu) {
     EXPECT_EQ(second->chart_window()->chart().NuclideCount(), cw->chart().NuclideCount());
 }
 
+// A chart edited in the window is not closed without asking: Cancel keeps
+// it open, No leaves the file as it was, Yes saves. Zooming is no edit.
+TEST_F(ChartInShell, EditedChartIsOfferedForSavingOnClose) {
+    const std::string before = read_file(path());
+    window->command(kestrova::cmd::ZoomOut);
+    EXPECT_FALSE(cw->modified());
+    cw->ask_text = [](const QString&, const QString&, QString& text) {
+        text = "60";
+        return true;
+    };
+    window->command(kestrova::cmd::TitleFontSize);
+    EXPECT_EQ(cw->chart().title_font_size, 60);
+    ASSERT_TRUE(cw->modified());
+
+    const QPointer<QWidget> frame = view->parentWidget();
+    presenter.answers = {shell::Answer::Cancel};
+    frame->close();
+    settle();
+    ASSERT_EQ(presenter.asked.size(), 1u);
+    EXPECT_EQ(presenter.asked[0].text, "Save the changes to \"" + path() + "\"?");
+    EXPECT_FALSE(frame.isNull());
+    EXPECT_EQ(read_file(path()), before);
+
+    presenter.answers = {shell::Answer::Yes};
+    frame->close();
+    settle();
+    EXPECT_TRUE(frame.isNull());
+    chart::Chart saved;
+    CollectingSink sink;
+    ASSERT_TRUE(chart::OpenChart(path(), charts.str(), saved, sink));
+    EXPECT_EQ(saved.title_font_size, 60);
+
+    // Opened again and edited: No closes it and leaves the file alone.
+    window->open_by_name(path());
+    auto* again = dynamic_cast<shell::qt::ChartView*>(window->active_view());
+    ASSERT_NE(again, nullptr);
+    const std::string saved_text = read_file(path());
+    again->chart_window()->ask_text = [](const QString&, const QString&, QString& text) {
+        text = "20";
+        return true;
+    };
+    window->command(kestrova::cmd::LegendFontSize);
+    const QPointer<QWidget> second = again->parentWidget();
+    presenter.answers = {shell::Answer::No};
+    second->close();
+    settle();
+    EXPECT_TRUE(second.isNull());
+    EXPECT_EQ(read_file(path()), saved_text);
+    EXPECT_EQ(presenter.asked.size(), 3u);
+}
+
 // "New chart...": the wizard's choices become a chart file beside the one in
 // view, which opens unbuilt with the database's nuclides, ready to build.
 TEST_F(ChartInShell, NewChartFromTheWizardOpensUnbuilt) {

@@ -146,6 +146,7 @@ void ChartWindow::set_chart(std::unique_ptr<Chart> chart) {
     view_ = std::make_unique<ChartView>(*chart_);
     view_->resize(viewport()->width(), viewport()->height());
     view_->scroll_to(0, view_->y_range());
+    modified_ = false;
     sync_from_view();
 }
 
@@ -190,6 +191,7 @@ void ChartWindow::build() {
     set_building(false);
     // The bins changed: the legend is laid out again.
     chart_->legend_box[2] = -1;
+    if (result.processed > 0) modified_ = true;
     repaint_all();
     emit chart_changed();
     emit build_finished();
@@ -218,6 +220,12 @@ void ChartWindow::sync_from_view() {
 void ChartWindow::repaint_all() {
     viewport()->update();
     if (navigation_) navigation_->update();
+}
+
+void ChartWindow::edited() {
+    modified_ = true;
+    repaint_all();
+    emit chart_changed();
 }
 
 void ChartWindow::geometry_changed() {
@@ -336,8 +344,7 @@ void ChartWindow::edit_legend_colour(int i) {
     Rgb c = chart_->color.colour[static_cast<std::size_t>(i)];
     if (!choose_colour || !choose_colour(c)) return;
     chart_->color.colour[static_cast<std::size_t>(i)] = c;
-    repaint_all();
-    emit chart_changed();
+    edited();
 }
 
 void ChartWindow::edit_bin_value(int i) {
@@ -372,8 +379,7 @@ void ChartWindow::edit_bin_value(int i) {
     if (!changed) return;
     cc.keep_user_limits = true;
     Recolour(*chart_, chart_->fmin, chart_->fmax);
-    repaint_all();
-    emit chart_changed();
+    edited();
 }
 
 void ChartWindow::edit_title() {
@@ -382,8 +388,7 @@ void ChartWindow::edit_title() {
     if (!ask_text("Change Title", "Please enter new title for the chart", text)) return;
     chart_->params.ttl = text.left(49).toStdString();
     chart_->title_box[2] = chart_->title_box[3] = -1;
-    repaint_all();
-    emit chart_changed();
+    edited();
 }
 
 void ChartWindow::zoom_in() {
@@ -418,8 +423,7 @@ void ChartWindow::set_scale() {
 
 void ChartWindow::select_colour_scheme() {
     if (colour_scheme_dialog && colour_scheme_dialog()) {
-        repaint_all();
-        emit chart_changed();
+        edited();
     }
 }
 
@@ -435,8 +439,7 @@ void ChartWindow::recolour() {
     chart_->ComputeValues();
     chart_->ComputeBins();
     chart_->legend_box[2] = -1;
-    repaint_all();
-    emit chart_changed();
+    edited();
 }
 
 void ChartWindow::toggle_decay_chain() {
@@ -493,21 +496,21 @@ void ChartWindow::set_id_font_size() {
     int v = 0;
     if (font_prompt("Nuclide ID font size", "Input a new font size <1 to 28>:", chart_->font_size, v) &&
         view_->set_id_font_size(v))
-        repaint_all();
+        edited();
 }
 
 void ChartWindow::set_title_font_size() {
     int v = 0;
     if (font_prompt("Chart title font size", "Input a new font size <5 to 90>:", chart_->title_font_size, v) &&
         view_->set_title_font_size(v))
-        repaint_all();
+        edited();
 }
 
 void ChartWindow::set_data_font_size() {
     int v = 0;
     if (font_prompt("Nuclide data list font size", "Input a new font size <1 to 28>:", chart_->data_font_size, v) &&
         view_->set_data_font_size(v))
-        repaint_all();
+        edited();
 }
 
 void ChartWindow::set_legend_title_font_size() {
@@ -515,14 +518,14 @@ void ChartWindow::set_legend_title_font_size() {
     if (font_prompt("Chart legend title font size", "Input a new font size <5 to 50>:", chart_->legend_title_font_size,
                     v) &&
         view_->set_legend_title_font_size(v))
-        repaint_all();
+        edited();
 }
 
 void ChartWindow::set_legend_font_size() {
     int v = 0;
     if (font_prompt("Chart legend font size", "Input a new font size <5 to 50>:", chart_->legend_font_size, v) &&
         view_->set_legend_font_size(v))
-        repaint_all();
+        edited();
 }
 
 QMenu* ChartWindow::context_menu() {

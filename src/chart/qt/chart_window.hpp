@@ -63,6 +63,10 @@ public:
     void set_building(bool on);
     bool building() const { return building_; }
     bool can_save() const { return !building_; }
+    // Changed since it was opened or saved: built, or its title, colours,
+    // bins, field or font sizes edited (zoom and scroll do not count).
+    bool modified() const { return modified_; }
+    void set_modified(bool on) { modified_ = on; }
 
     // Where a build reads its nuclides' data: the store root (the directory
     // of "catalog.log").
@@ -151,6 +155,8 @@ protected:
 
 private:
     void geometry_changed();
+    // The chart was edited: repainted, marked modified, chart_changed.
+    void edited();
     void sync_scroll_bars();
     void click(QPoint at);
     void list_nuclide(const ChartNuclide& n, QPoint at);
@@ -165,6 +171,7 @@ private:
     // Shared with a running build, which keeps it alive should the window go.
     std::shared_ptr<Chart> chart_;
     std::unique_ptr<ChartView> view_;
+    bool modified_ = false;
     bool building_ = false;
     bool cancel_ = false;
     std::string store_root_;

@@ -542,10 +542,18 @@ ChartView::~ChartView() {
 bool ChartView::building() const { return chart_ && chart_->building(); }
 
 bool ChartView::may_close() {
-    if (!building()) return true;
-    chart_->cancel_build();
-    close_after_build_ = true;
-    return false;
+    if (building()) {
+        chart_->cancel_build();
+        close_after_build_ = true;
+        return false;
+    }
+    // A built or edited chart is not closed without asking.
+    if (!chart_ || !chart_->modified()) return true;
+    const Answer a = host_.presenter().ask(
+        Question{std::string(kAppTitle), "Save the changes to \"" + doc_->path() + "\"?", Buttons::YesNoCancel});
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes) return save();
+    return true;
 }
 
 void ChartView::build_started(int first, int last) {
@@ -606,13 +614,18 @@ std::optional<bool> ChartView::checked(int id) const {
     return chart::qt::chart_commands().checked(id, *chart_);
 }
 
+// Written beside the file and renamed over it: a failed save leaves it whole.
+bool ChartView::save() {
+    if (!chart::SaveChart(chart_->chart(), doc_->path(), host_.sink())) return false;
+    chart_->set_modified(false);
+    doc_->forget_text();
+    return true;
+}
+
 void ChartView::command(int id) {
     if (!handles(id)) return;
     switch (id) {
-    case cmd::FileSave:
-        // Written beside and renamed over the file: a failed save leaves it whole.
-        if (chart::SaveChart(chart_->chart(), doc_->path(), host_.sink())) doc_->forget_text();
-        return;
+    case cmd::FileSave: (void)save(); return;
     case cmd::FileSaveAs: {
         FileRequest r{"Save As",
                       qs(directory_of(doc_->path())),

@@ -209,6 +209,8 @@ signals:
 private:
     void build_started(int first, int last);
     void build_ended();
+    // Saves the chart over its file; false (after a message) when it cannot.
+    bool save();
 
     std::vector<std::string> lines_;
     QPointer<chart::qt::ChartWindow> chart_;
