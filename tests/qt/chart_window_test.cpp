@@ -241,7 +241,8 @@ TEST_F(ChartWindowTest, NavigationDragScrollsAndControlDragMovesTheLegend) {
     send(nav, QEvent::MouseMove, from + QPoint(40, 0));
     send(nav, QEvent::MouseButtonRelease, from + QPoint(40, 0));
     EXPECT_GT(v.scroll_x(), before + 10);
-    // Control-drag of the reduced legend moves the legend.
+    EXPECT_FALSE(w->modified());  // scrolling is no edit
+    // Control-drag of the reduced legend moves the legend, an edit of the chart.
     const gfx::Rect l = v.navigation_rect_of(v.legend_rect(), nav->width(), nav->height());
     const QPoint on(static_cast<int>(l.left + 2), static_cast<int>(l.top + 2));
     const int legend_x = w->chart().legend_box[0];
@@ -249,6 +250,7 @@ TEST_F(ChartWindowTest, NavigationDragScrollsAndControlDragMovesTheLegend) {
     send(nav, QEvent::MouseMove, on - QPoint(50, 0), Qt::ControlModifier);
     send(nav, QEvent::MouseButtonRelease, on - QPoint(50, 0), Qt::ControlModifier);
     EXPECT_LT(w->chart().legend_box[0], legend_x - 1000);
+    EXPECT_TRUE(w->modified());
     EXPECT_FALSE(w->grab().isNull());
 }
 

@@ -64,7 +64,8 @@ public:
     bool building() const { return building_; }
     bool can_save() const { return !building_; }
     // Changed since it was opened or saved: built, or its title, colours,
-    // bins, field or font sizes edited (zoom and scroll do not count).
+    // bins, field, font sizes or the places of legend and title edited
+    // (zoom and scroll do not count).
     bool modified() const { return modified_; }
     void set_modified(bool on) { modified_ = on; }
 

@@ -76,12 +76,16 @@ void SmallChart::mouseReleaseEvent(QMouseEvent* e) {
     if (!chart_) return;
     ChartView& v = chart_->view();
     const gfx::Point top_left{moving_.left, moving_.top};
-    if (d == Drag::View)
+    if (d == Drag::View) {
         v.scroll_to_navigation(top_left, width(), height());
-    else if (d == Drag::Legend)
-        v.move_legend_from_navigation(top_left, width(), height());
-    else
-        v.move_title_from_navigation(top_left, width(), height());
+    } else {
+        // Where the legend and the title stand is kept in the chart file.
+        if (d == Drag::Legend)
+            v.move_legend_from_navigation(top_left, width(), height());
+        else
+            v.move_title_from_navigation(top_left, width(), height());
+        chart_->set_modified(true);
+    }
     chart_->sync_from_view();
 }
 
