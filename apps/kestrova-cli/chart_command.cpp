@@ -150,18 +150,7 @@ int run_chart(const ChartOptions& o) {
                      kPrefix);
         return kExitBadInput;
     }
-    if (!o.field.empty()) {
-        // As the field dialog does: the new quantity, equal ranges, no user
-        // limits, no rounding.
-        c.params.coloraccordingto = o.field;
-        c.params.has_colour = true;
-        c.color.quantity = o.field;
-        c.color.equal_ranges = true;
-        c.color.keep_user_limits = false;
-        c.color.unit = 0;
-        c.ComputeValues();
-        c.ComputeBins();
-    }
+    if (!o.field.empty()) c.ColourBy(o.field);  // as the field dialog does
 
     chart::ChartView view(c);
     if (!o.chain.empty()) {

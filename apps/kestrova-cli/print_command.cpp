@@ -311,18 +311,7 @@ int make_chart_job(const ChartArgs& a, PrintJob& job) {
         return kExitBadInput;
     }
     chart::Chart& ch = c->chart;
-    if (!a.field.empty()) {
-        // As the field dialog does: the new quantity, equal ranges, no user
-        // limits, no rounding.
-        ch.params.coloraccordingto = a.field;
-        ch.params.has_colour = true;
-        ch.color.quantity = a.field;
-        ch.color.equal_ranges = true;
-        ch.color.keep_user_limits = false;
-        ch.color.unit = 0;
-        ch.ComputeValues();
-        ch.ComputeBins();
-    }
+    if (!a.field.empty()) ch.ColourBy(a.field);  // as the field dialog does
     c->view = std::make_unique<chart::ChartView>(ch);
     chart::ChartView& view = *c->view;
     view.show_legend = !a.no_legend;

@@ -123,6 +123,9 @@ public:
     // Values from the lines of every nuclide, then the bins.
     void ComputeValues();
     void ComputeBins();
+    // Coloured by `quantity` as a new choice of field is: equal ranges, no
+    // user limits, no rounding; values and bins computed again.
+    void ColourBy(const std::string& quantity);
 };
 
 // Items of a data line after its first ":".

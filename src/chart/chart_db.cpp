@@ -305,4 +305,15 @@ void Chart::ComputeBins() {
         }
 }
 
+void Chart::ColourBy(const std::string& quantity) {
+    params.coloraccordingto = quantity;
+    params.has_colour = true;
+    color.quantity = quantity;
+    color.equal_ranges = true;
+    color.keep_user_limits = false;
+    color.unit = 0;
+    ComputeValues();
+    ComputeBins();
+}
+
 }  // namespace kestrova::chart
