@@ -21,25 +21,6 @@ namespace {
 
 constexpr const char* kPrefix = "kestrova-cli chart: ";
 
-volatile std::sig_atomic_t g_interrupted = 0;
-
-extern "C" void on_interrupt(int) { g_interrupted = 1; }
-
-// Ctrl-C asks the build to stop for as long as this lives.
-class InterruptGuard {
-public:
-    InterruptGuard() {
-        g_interrupted = 0;
-        previous_ = std::signal(SIGINT, on_interrupt);
-    }
-    ~InterruptGuard() { std::signal(SIGINT, previous_ == SIG_ERR ? SIG_DFL : previous_); }
-    InterruptGuard(const InterruptGuard&) = delete;
-    InterruptGuard& operator=(const InterruptGuard&) = delete;
-
-private:
-    void (*previous_)(int) = SIG_DFL;
-};
-
 class StderrProgress final : public chart::BuildObserver {
 public:
     StderrProgress() : tty_(isatty(STDERR_FILENO) != 0) {}
@@ -60,7 +41,7 @@ public:
             last_.clear();
         }
     }
-    bool cancel_requested() override { return g_interrupted != 0; }
+    bool cancel_requested() override { return InterruptGuard::interrupted(); }
     chart::MissingChoice missing_nuclides(const chart::ChartNuclide&, const std::string& path) override {
         if (tty_ && shown_) std::fputc('\n', stderr);
         std::fprintf(stderr, "%sno ENSDF file \"%s\": every nuclide without a file is skipped\n", kPrefix,
@@ -109,7 +90,7 @@ int run_chart_build_cli(chart::Chart& c, const ChartBuildCliOptions& o) {
     StderrSink sink(c.path);
     chart::BuildResult r;
     {
-        InterruptGuard guard;
+        InterruptGuard guard({SIGINT});  // Ctrl-C stops the build at the next chain
         StderrProgress progress;
         r = chart::Rebuild(c, options, progress, sink);
     }

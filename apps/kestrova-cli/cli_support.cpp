@@ -14,6 +14,26 @@
 
 namespace kestrova::cli {
 
+namespace {
+volatile std::sig_atomic_t g_interrupted = 0;
+extern "C" void on_interrupt(int) { g_interrupted = 1; }
+}  // namespace
+
+InterruptGuard::InterruptGuard(std::initializer_list<int> signals) : signals_(signals), previous_(signals.size()) {
+    g_interrupted = 0;
+    struct sigaction sa {};
+    sa.sa_handler = on_interrupt;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &sa, &previous_[i]);
+}
+
+InterruptGuard::~InterruptGuard() {
+    for (std::size_t i = 0; i < signals_.size(); ++i) sigaction(signals_[i], &previous_[i], nullptr);
+}
+
+bool InterruptGuard::interrupted() { return g_interrupted != 0; }
+
 void StderrSink::report(const Diagnostic& d) {
     std::string text = d.text;
     for (auto& ch : text)

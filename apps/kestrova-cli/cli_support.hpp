@@ -2,7 +2,9 @@
 // What the subcommands of kestrova-cli share: messages on standard error and
 // loading one data set of a file.
 
+#include <csignal>
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,22 @@
 #include "ensdf/selection.hpp"
 
 namespace kestrova::cli {
+
+// For as long as it lives, the given signals only set a flag, which a long
+// command (a chart build, an import) reads between its steps to stop there.
+class InterruptGuard {
+public:
+    explicit InterruptGuard(std::initializer_list<int> signals);
+    ~InterruptGuard();
+    InterruptGuard(const InterruptGuard&) = delete;
+    InterruptGuard& operator=(const InterruptGuard&) = delete;
+    // One of the signals arrived while a guard lived.
+    static bool interrupted();
+
+private:
+    std::vector<int> signals_;
+    std::vector<struct sigaction> previous_;
+};
 
 // Prints each message as FILE:LINE: caption: text on standard error.
 class StderrSink final : public DiagnosticSink {

@@ -2,7 +2,6 @@
 // its progress on stderr, Ctrl-C as cancellation and its messages as lines
 // "kestrova-cli import: ...".
 
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include <unistd.h>
 
+#include "cli_support.hpp"
 #include "commands.hpp"
 #include "ensdf/importer.hpp"
 #include "ensdf/store.hpp"
@@ -26,32 +26,6 @@ constexpr int kExitRefused = 1;  // input that cannot be imported
 constexpr int kExitIo = 2;       // a file could not be read or written
 constexpr int kExitInterrupted = 130;
 
-volatile std::sig_atomic_t g_interrupted = 0;
-extern "C" void on_signal(int) { g_interrupted = 1; }
-
-// Signal handlers for the time of an import: a signal only sets a flag, and
-// the import stops at the next file and removes what it built.
-class SignalGuard {
-public:
-    SignalGuard() {
-        g_interrupted = 0;
-        struct sigaction sa {};
-        sa.sa_handler = on_signal;
-        sigemptyset(&sa.sa_mask);
-        sa.sa_flags = SA_RESTART;
-        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &sa, &old_[i]);
-    }
-    ~SignalGuard() {
-        for (std::size_t i = 0; i < kSignals.size(); ++i) sigaction(kSignals[i], &old_[i], nullptr);
-    }
-    SignalGuard(const SignalGuard&) = delete;
-    SignalGuard& operator=(const SignalGuard&) = delete;
-
-private:
-    static constexpr std::array<int, 3> kSignals = {SIGINT, SIGTERM, SIGHUP};
-    std::array<struct sigaction, 3> old_{};
-};
-
 // One line per file on stderr; on a terminal one line rewritten in place.
 class Progress final : public ImportObserver {
 public:
@@ -64,7 +38,7 @@ public:
         else
             std::fprintf(stderr, "[%zu/%zu] %s: %ld data sets\n", done, total, path.c_str(), datasets);
     }
-    bool cancel_requested() override { return g_interrupted != 0; }
+    bool cancel_requested() override { return InterruptGuard::interrupted(); }
     void done() {
         if (tty_ && total_ > 0) std::fprintf(stderr, "\r\033[K");
     }
@@ -86,7 +60,9 @@ int exit_status(ImportOutcome outcome) {
 }
 
 int run_import(const ImportOptions& options) {
-    SignalGuard signals;
+    // A signal only sets a flag: the import stops at the next file and
+    // removes what it built.
+    InterruptGuard signals({SIGINT, SIGTERM, SIGHUP});
     Progress progress;
     const ImportResult r = import_ensdf(options, &progress);
     progress.done();
