@@ -32,11 +32,7 @@ using kestrova::CollectingSink;
 
 const std::string kDataDir = std::string(KESTROVA_SOURCE_DIR) + "/data/chart";
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kLastMass = 40;  // a slice under the sanitizers
-#else
-constexpr int kLastMass = 999;
-#endif
+constexpr int kLastMass = kestrova::test::kSanitized ? 40 : 999;  // a slice under the sanitizers
 
 fs::path distribution() { return kestrova::test::shared_data() / "ensdf" / "nndc-2023-11"; }
 

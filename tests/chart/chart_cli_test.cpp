@@ -66,17 +66,7 @@ TEST_F(ChartCli, WritesEachFormatOfTheWholeChartAndARegion) {
     }
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
+using kestrova::test::kSanitized;
 
 TEST_F(ChartCli, EveryBundledChartInEachFormat) {
     int charts = 0;

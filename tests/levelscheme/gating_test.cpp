@@ -510,17 +510,7 @@ TEST(CoincidenceReal, Dysprosium156GroundBandAndTheTwoPlusIsomer) {
 // all-energy gate and the walk in both modes end, each level is entered at
 // most once per direction and gate, and nothing reads out of bounds.
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kFileStride = 25;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr int kFileStride = 25;
-#else
-constexpr int kFileStride = 1;
-#endif
-#else
-constexpr int kFileStride = 1;
-#endif
+constexpr int kFileStride = kestrova::test::kSanitized ? 25 : 1;
 
 TEST(CoincidenceReal, WholeDistributionWalks) {
     const auto dir = test::distribution_file("");

@@ -122,7 +122,9 @@ TEST(LevelSchemeView, FontSizeCommandsTakeOneToTwentyEight) {
         const int before = s.font_size(c.kind);
         EXPECT_EQ(s.set_font_size(c.kind, c.size), c.taken);
         EXPECT_EQ(s.font_size(c.kind), c.taken ? c.size : before);
-        if (c.taken) EXPECT_EQ(settings.get(*c.key), std::to_string(c.size));
+        if (c.taken) {
+            EXPECT_EQ(settings.get(*c.key), std::to_string(c.size));
+        }
     }
     EXPECT_EQ(font_dialog_title(FontKind::Gamma), "Gamma Fontsize");
     EXPECT_EQ(layer_prompt(3), "gamm layer id to plot <1 to 3> 0 noplot -1 plot all:");

@@ -58,7 +58,9 @@ void check_level_mode(const LevelScheme& s) {
         top = i;
         const int p = L.placed_of(i);
         // Labels never overlap: each line at least the spacing above the last.
-        if (prev >= 0) ASSERT_GE(p - prev, L.level_spacing) << "level " << i;
+        if (prev >= 0) {
+            ASSERT_GE(p - prev, L.level_spacing) << "level " << i;
+        }
         prev = p;
     }
     ASSERT_GT(shown, 0);
@@ -235,7 +237,9 @@ TEST(LevelSchemeRealData, BandDataSetInBandMode) {
         for (std::size_t j = 1; j < b.placed.size(); ++j) EXPECT_GE(b.placed[j] - b.placed[j - 1], L.level_spacing);
         // Columns side by side, 30 apart, positions in order.
         EXPECT_TRUE(b.x0 < b.x1 && b.x1 < b.x2 && b.x2 < b.x3 && b.x3 < b.x4 && b.x4 < b.x5);
-        if (k > 0) EXPECT_EQ(b.x0, L.bands[static_cast<std::size_t>(k - 1)].x5 + 30);
+        if (k > 0) {
+            EXPECT_EQ(b.x0, L.bands[static_cast<std::size_t>(k - 1)].x5 + 30);
+        }
         EXPECT_TRUE(b.title);
     }
     // Segments: lanes inside their column, or from edge to edge between

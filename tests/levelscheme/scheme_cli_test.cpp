@@ -130,7 +130,9 @@ TEST_F(SchemeCli, SelectionsLayersAndHeight) {
         ASSERT_EQ(r.status, 0) << r.err;
         const std::string svg = slurp(out("s.svg"));
         EXPECT_NE(svg.find(c.present), std::string::npos);
-        if (c.absent) EXPECT_EQ(svg.find(c.absent), std::string::npos);
+        if (c.absent) {
+            EXPECT_EQ(svg.find(c.absent), std::string::npos);
+        }
     }
 }
 

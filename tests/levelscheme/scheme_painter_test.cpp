@@ -511,7 +511,9 @@ TEST(LevelSchemeDrawing, OnlyTheExposedRegionIsDrawn) {
     s.paint(canvas, {0, 0, 900, 60});
     EXPECT_LT(canvas.records().size(), window / 2);
     for (const Record& t : canvas.texts()) {
-        if (t.font.escapement == 0 && t.font.weight == 400) EXPECT_LT(t.p.y, 60 + 40) << t.shown;
+        if (t.font.escapement == 0 && t.font.weight == 400) {
+            EXPECT_LT(t.p.y, 60 + 40) << t.shown;
+        }
     }
 }
 

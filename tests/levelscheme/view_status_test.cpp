@@ -113,7 +113,9 @@ TEST(LevelSchemeFit, ParentBoxCoversNoLevel) {
             ASSERT_TRUE(s.parent_shown());
             s.prepare(canvas);
             // Turned on, the box is brought into view with the top of the picture.
-            if (c.clear) EXPECT_EQ(s.scroll_y(), 0);
+            if (c.clear) {
+                EXPECT_EQ(s.scroll_y(), 0);
+            }
             int worst = 0;
             for (int y : {s.scroll_y(), 0, s.scroll_range_y() / 2, s.scroll_range_y()}) {
                 SCOPED_TRACE("room " + std::to_string(c.room) + ", " + std::to_string(w) + "x" + std::to_string(h) +
@@ -122,11 +124,15 @@ TEST(LevelSchemeFit, ParentBoxCoversNoLevel) {
                 canvas.clear();
                 s.paint(canvas, {0, 0, static_cast<double>(w), static_cast<double>(h)});
                 const int crossing = lines_under_parent_box(canvas);
-                if (c.clear) EXPECT_EQ(crossing, 0);
+                if (c.clear) {
+                    EXPECT_EQ(crossing, 0);
+                }
                 worst = std::max(worst, crossing);
             }
             // Without the room the box covers levels (what the room mends).
-            if (!c.clear && w == 900) EXPECT_GT(worst, 0);
+            if (!c.clear && w == 900) {
+                EXPECT_GT(worst, 0);
+            }
         }
     }
 }

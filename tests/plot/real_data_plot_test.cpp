@@ -202,11 +202,7 @@ TEST(PlotRealData, WholeDistributionEveryCombination) {
     for (const auto& f : std::filesystem::directory_iterator(dir))
         if (f.path().filename().string().rfind("ensdf.", 0) == 0) files.push_back(f.path());
     std::sort(files.begin(), files.end());
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr std::size_t kEvery = 25;  // a sample under the sanitizers
-#else
-    constexpr std::size_t kEvery = 1;
-#endif
+    constexpr std::size_t kEvery = kestrova::test::kSanitized ? 25 : 1;  // a sample under the sanitizers
     long datasets = 0, plots = 0, no_value[3] = {0, 0, 0};
     gfx::RecordingCanvas canvas;
     for (std::size_t fi = 0; fi < files.size(); fi += kEvery) {

@@ -30,6 +30,20 @@ inline std::string lines(std::initializer_list<std::string> ls) {
     return out;
 }
 
+// Built with the address sanitizer (GCC or clang): whole-database sweeps
+// take a sample there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kSanitized = true;
+#else
+inline constexpr bool kSanitized = false;
+#endif
+#else
+inline constexpr bool kSanitized = false;
+#endif
+
 // ../shared/data beside the repository.
 inline std::filesystem::path shared_data() {
     return std::filesystem::path(KESTROVA_SOURCE_DIR) / ".." / "shared" / "data";

@@ -20,11 +20,7 @@ namespace {
 using levelscheme::test::distribution_file;
 using levelscheme::test::load_dataset;
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kFileStep = 25;  // a sample under the sanitizers
-#else
-constexpr int kFileStep = 1;
-#endif
+constexpr int kFileStep = kestrova::test::kSanitized ? 25 : 1;  // a sample under the sanitizers
 
 class CountingSink final : public DiagnosticSink {
 public:
@@ -151,7 +147,9 @@ void check_layout(const TableModel& m, const std::string& text) {
         const auto& cells = lines[li++];
         ASSERT_EQ(cells.size(), ncol);
         for (std::size_t k = 0; k < ncol; ++k) {
-            if (k + 1 < ncol) EXPECT_GE(cells[k].size(), 14u);
+            if (k + 1 < ncol) {
+                EXPECT_GE(cells[k].size(), 14u);
+            }
             EXPECT_EQ(rtrim(cells[k]), export_cell(r.values[k], r.uncs[k], cols[k].with_unc));
         }
         for (std::size_t g = 0; g < r.more_gamma_values.size(); ++g) {
