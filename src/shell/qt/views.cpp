@@ -155,9 +155,7 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
                 [this] { command(cmd::ResetSelection); });
         connect(table_, &table::qt::TableView::select_levels_requested, this, [this] { command(cmd::SelectLevels); });
         connect(table_, &table::qt::TableView::select_bands_requested, this, [this] { command(cmd::SelectBands); });
-        connect(table_, &table::qt::TableView::status_message, this, [this](const QString& text) {
-            if (auto* w = qobject_cast<QMainWindow*>(host_.main_widget())) w->statusBar()->showMessage(text);
-        });
+        connect(table_, &table::qt::TableView::status_message, this, &CommonView::show_status);
     }
 }
 
@@ -205,7 +203,7 @@ void CommonView::setup_window() {
     setFocus();
 }
 
-void CommonView::show_status(const QString& text) {
+void ViewBase::show_status(const QString& text) {
     if (auto* w = qobject_cast<QMainWindow*>(host_.main_widget())) w->statusBar()->showMessage(text);
 }
 
@@ -511,9 +509,8 @@ ChartView::ChartView(ViewHost& host, Document& doc, std::size_t template_index, 
     layout->addWidget(chart_);
     connect(chart_, &chart::qt::ChartWindow::open_nuclide_requested, this, &ChartView::open_nuclide);
     chart_->host_menu = [this] { return host_.view_menu(ViewKind::Chart); };
-    connect(chart_, &chart::qt::ChartWindow::nuclide_listed, this, [this](int, int, const QString& text) {
-        if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->showMessage(text);
-    });
+    connect(chart_, &chart::qt::ChartWindow::nuclide_listed, this,
+            [this](int, int, const QString& text) { show_status(text); });
     // Building: the questions go through the presenter, the progress to the
     // main window's status bar.
     chart_->ask_missing = [this](const chart::ChartNuclide& n, const std::string& path) {
@@ -526,9 +523,8 @@ ChartView::ChartView(ViewHost& host, Document& doc, std::size_t template_index, 
     connect(chart_, &chart::qt::ChartWindow::about_to_build, this,
             [this] { chart_->set_store_root(host_.core().catalog_dir().value_or("")); });
     connect(chart_, &chart::qt::ChartWindow::build_started, this, &ChartView::build_started);
-    connect(chart_, &chart::qt::ChartWindow::build_status, this, [this](int, const QString& text) {
-        if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->showMessage(text);
-    });
+    connect(chart_, &chart::qt::ChartWindow::build_status, this,
+            [this](int, const QString& text) { show_status(text); });
     connect(chart_, &chart::qt::ChartWindow::chain_built, this, [this](int a) {
         if (progress_) progress_->setValue(std::clamp(a, progress_->minimum(), progress_->maximum()));
     });

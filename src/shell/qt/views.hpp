@@ -107,6 +107,8 @@ public:
 
 protected:
     void set_view_title(const QString& title);
+    // A text in the main window's status bar.
+    void show_status(const QString& text);
 
     ViewHost& host_;
     Document* doc_;
@@ -158,7 +160,6 @@ protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    void show_status(const QString& text);
     QString narrowed_text_;  // the status text of a crowded data set opened on its lowest levels
     void release_dataset();
     void open_same_kind(ViewHandover h);
