@@ -167,6 +167,16 @@ std::string SaveChartText(const Chart& chart);
 // Writes the whole chart beside `path` and renames over it.
 bool SaveChart(const Chart& chart, const std::string& path, DiagnosticSink& sink);
 
+// The value of an output item of the recipe's LevelOut (or, without one,
+// GammaOut) list, named without regard to case ("E", "RI", "T", ...), in a
+// nuclide's first data line: the line after " Number of data found:". Lets
+// ColorAccordingTo(E) colour a chart of the first 2+ levels by their
+// energy. Items are read by their column: numbers by the value rule, "T"
+// and "TD" as half-lives in seconds. False when the recipe writes no such
+// item or the nuclide has no data line or no number there.
+bool OutputItemValue(const ChartParams& p, const std::vector<std::string>& lines, std::string_view name,
+                     double& value);
+
 // Where an "OutToFile" name leads: relative names under the chart's
 // directory; false with a reason for absolute names and "..".
 bool ResolveOutFile(const std::string& chart_path, const std::string& outfn, std::string& resolved, std::string& error);

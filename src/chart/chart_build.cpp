@@ -444,6 +444,9 @@ BuildResult Rebuild(Chart& c, const BuildOptions& o, BuildObserver& obs, Diagnos
             }
             if (p.has_colour && !EqualsNoCase(p.coloraccordingto, "slope$")) {
                 n.value = ColourValue(FindVariable(vars, p.coloraccordingto));
+                // Not a named value: perhaps an item of the ENSDF part's lines.
+                if (double v = 0; !(n.value < kUndefined) && ensdf && OutputItemValue(p, n.lines, p.coloraccordingto, v))
+                    n.value = v;
                 b.extend(n.value);
             }
             if (writing && !n.lines.empty()) {

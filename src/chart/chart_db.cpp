@@ -267,6 +267,7 @@ void Chart::ComputeValues() {
         for (auto& n : chains[a]) {
             n.value = kUndefined;
             if (by_name) {
+                bool named = false;
                 for (const auto& line : n.lines) {
                     const std::size_t w = FindWord(line, q);
                     if (w == std::string::npos) continue;
@@ -275,8 +276,11 @@ void Chart::ComputeValues() {
                     // "=?" is a value nobody knows.
                     if (!(line[op] == '=' && line[op + 1] == '?'))
                         n.value = ParseValue(std::string_view(line).substr(op + 1));
+                    named = true;
                     break;
                 }
+                // Else the quantity may be an item of the ENSDF part's lines.
+                if (double v = 0; !named && OutputItemValue(params, n.lines, q, v)) n.value = v;
             } else if (!n.lines.empty()) {
                 const std::string& first = n.lines.front();
                 if (first.rfind(" Number of data found:", 0) == 0)

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "chart/chart.hpp"
+#include "ensdf/values.hpp"
 
 namespace kestrova::chart {
 
@@ -24,6 +25,9 @@ const std::pair<const char*, int> kBands[] = {{"Yrast", 1}, {"GS", -1}, {"SD", -
 const std::pair<const char*, int> kDisplays[] = {{"Level", 1}, {"draw", 1}, {"Table", 2}, {"Plot", 3}};
 const char* const kLevelItems[] = {"E", "ED", "JPI", "JJ", "T", "TD"};
 const char* const kGammaItems[] = {"E", "ED", "ELI", "ELF", "JPII", "JPIF", "RI", "RID"};
+// Column widths of the items as the build writes them.
+constexpr int kLevelItemWidths[] = {12, 15, 12, 12, 12, 15};
+constexpr int kGammaItemWidths[] = {12, 15, 12, 12, 12, 12, 12, 15};
 constexpr std::size_t kMaxItems = 10;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -213,6 +217,44 @@ void add_definition(std::string_view line, ChartParams& p, DiagnosticSink& sink,
 }
 
 }  // namespace
+
+bool OutputItemValue(const ChartParams& p, const std::vector<std::string>& lines, std::string_view name,
+                     double& value) {
+    const bool levels = !p.levelout.empty();
+    const std::vector<int>& items = levels ? p.levelout : p.gammaout;
+    const char* const* names = levels ? kLevelItems : kGammaItems;
+    const int* widths = levels ? kLevelItemWidths : kGammaItemWidths;
+    const int count = levels ? static_cast<int>(std::size(kLevelItems)) : static_cast<int>(std::size(kGammaItems));
+    std::size_t column = 0, width = 0;
+    int found = -1;
+    for (int item : items) {
+        if (item < 0 || item >= count) return false;
+        if (EqualsNoCase(name, names[item])) {
+            found = item;
+            width = static_cast<std::size_t>(widths[item]);
+            break;
+        }
+        column += static_cast<std::size_t>(widths[item]);
+    }
+    if (found < 0) return false;
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k].rfind(" Number of data found:", 0) != 0) ++k;
+    // The items are right-aligned in their columns, so a data line starts
+    // with a blank; data-set names (DSOut), band names (BandOut) and the fit
+    // line come between or after.
+    ++k;
+    while (k < lines.size() && (lines[k].empty() || lines[k][0] != ' ' || lines[k].rfind(" intercept=", 0) == 0)) ++k;
+    if (k >= lines.size()) return false;
+    const std::string& line = lines[k];
+    if (column >= line.size()) return false;
+    const std::string text = Trim(std::string_view(line).substr(column, width));
+    const bool half_life = levels && (found == 4 || found == 5);
+    if (!half_life && text.find_first_of("0123456789") == std::string::npos) return false;
+    const double v = half_life ? ensdf::half_life_seconds(text) : ParseValue(text);
+    if (!std::isfinite(v) || (half_life && v <= 0)) return false;
+    value = v;
+    return true;
+}
 
 bool ResolveOutFile(const std::string& chart_path, const std::string& outfn, std::string& resolved,
                     std::string& error) {

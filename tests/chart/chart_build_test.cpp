@@ -318,6 +318,42 @@ TEST_F(BuildDir, YrastSlopeGivesALineAndTheValue) {
     EXPECT_NEAR(again.FindNuclide(20, 10)->value, slope, 1e-5);
 }
 
+// ColorAccordingTo may name an item of the ENSDF part's lines: the nuclide's
+// value is that item of its first data line, in the build and when the
+// chart is read again; what has no such line or number stays undefined.
+TEST_F(BuildDir, ColourByAnItemOfTheLines) {
+    put(20, 10, neon());
+    const std::string o = " 18O ";
+    put(18, 8, data_set({id(o, "ADOPTED LEVELS"), level(o, "0", "0+"), level(o, "3555", "4+")}));
+    struct Case {
+        const char* build;
+        double ne, o;  // 20NE, 18O; kUndefined: no value
+    };
+    const Case cases[] = {
+        {"FindLevel(spin={2})\nLevelOut(E,JPI)\nColorAccordingTo(E)\n", 1633.7, kUndefined},
+        {"FindLevel(spin={2})\nLevelOut(JPI,E)\nColorAccordingTo(e)\n", 1633.7, kUndefined},  // second column
+        {"FindLevel(spin={2})\nLevelOut(E,JPI)\nColorAccordingTo(JPI)\n", 2, kUndefined},
+        {"SelectBand(GS)\nBandOut\nLevelOut(ED,T)\nColorAccordingTo(T)\n", 1e30, kUndefined},  // "STABLE" in seconds
+        {"FindLevel(e=1000-5000)\nLevelOut(E,T)\nColorAccordingTo(T)\n", 0.73e-12, kUndefined},  // 18O: no T
+        {"GammaOut(E,RI)\nFindGamma(e=2000-4000)\nColorAccordingTo(RI)\n", 100, kUndefined},
+        {"FindLevel(spin={2})\nLevelOut(E)\nColorAccordingTo(RI)\n", kUndefined, kUndefined},  // not written
+    };
+    for (const auto& c : cases) {
+        Chart ch = chart(c.build, {{18, 8, "O "}, {20, 10, "NE"}});
+        Recorder r;
+        CollectingSink sink;
+        ASSERT_EQ(Rebuild(ch, options(), r, sink).outcome, BuildOutcome::Done) << c.build;
+        Chart again;
+        ReadChartText(SaveChartText(ch), again, sink);
+        for (const Chart* x : {&ch, &again}) {
+            const char* when = x == &ch ? " (built)" : " (read again)";
+            EXPECT_NEAR(x->FindNuclide(20, 10)->value, c.ne, 1e-6 * std::fabs(c.ne)) << c.build << when;
+            EXPECT_NEAR(x->FindNuclide(18, 8)->value, c.o, 1e-6 * std::fabs(c.o)) << c.build << when;
+        }
+        if (c.ne < kUndefined) EXPECT_LT(ch.FindNuclide(20, 10)->colour_index, ch.color.nbin) << c.build;
+    }
+}
+
 TEST_F(BuildDir, ASingularFitIsOnlyRecorded) {
     const std::string n = " 20NE";
     put(20, 10,
