@@ -10,7 +10,8 @@
 # (replacing what an earlier run put there) and writes BUILD_DIR/sample-home/kestrova.ini choosing that database as the
 # local source ("ENSDF DATABASE": CatalogDir, UseInternetDB=no), with the
 # reference files built from the same files in BUILD_DIR/sample-nsr as the
-# local references ("NSR DATABASE": NSRDir, UseInternetNSR=no). A settings
+# local references ("NSR DATABASE": NSRDir, UseInternetNSR=no), and chart
+# windows maximized ("Chart": Maximized=yes) so the whole chart shows. A settings
 # file that already names this database is left as it is. Prints the
 # application directory.
 set -euo pipefail
@@ -47,6 +48,8 @@ UseInternetDB=no
 [NSR DATABASE]
 NSRDir=$nsr
 UseInternetNSR=no
+[Chart]
+Maximized=yes
 INI
 fi
 echo "$home"
