@@ -229,20 +229,7 @@ int run_chart(const ChartOptions& o) {
             }
         },
         bytes);
-    if (drawn == gfx::qt::PictureResult::TooLarge) {
-        std::fprintf(stderr, "%sa picture of %d x %d pixels is too large for PNG; write SVG or PDF\n", kPrefix, width,
-                     height);
-        return kExitBadInput;
-    }
-    if (drawn != gfx::qt::PictureResult::Ok) {
-        std::fprintf(stderr, "%s%s could not be drawn\n", kPrefix, o.out.c_str());
-        return kExitIo;
-    }
-    std::string error;
-    if (!write_file_beside(o.out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error)) {
-        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
-        return kExitIo;
-    }
+    if (const int status = save_picture(drawn, bytes, o.out, width, height, kPrefix); status != 0) return status;
     if (o.json && o.chain.empty())
         std::printf(
             "%s\n",

@@ -161,21 +161,7 @@ int run_scheme(const SchemeOptions& o) {
     QByteArray bytes;
     const auto drawn = gfx::qt::render_picture(
         format, width, height, scheme.title(), [&](QPainter& painter) { draw(scheme, painter, width, height); }, bytes);
-    if (drawn == gfx::qt::PictureResult::TooLarge) {
-        std::fprintf(stderr, "%sa picture of %d x %d pixels is too large for PNG; write SVG or PDF\n", kPrefix, width,
-                     height);
-        return kExitBadInput;
-    }
-    if (drawn != gfx::qt::PictureResult::Ok) {
-        std::fprintf(stderr, "%s%s could not be drawn\n", kPrefix, o.out.c_str());
-        return kExitIo;
-    }
-    std::string error;
-    if (!write_file_beside(o.out, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), error)) {
-        std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
-        return kExitIo;
-    }
-    return 0;
+    return save_picture(drawn, bytes, o.out, width, height, kPrefix);
 }
 
 }  // namespace
