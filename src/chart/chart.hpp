@@ -63,6 +63,9 @@ struct ChartParams {
     std::array<double, 5> spin{};
     std::array<int, 5> spinsign{};
     int keepfrom = 0, keepto = 0;
+    // MaxOut(ITEM): of a nuclide's data lines only the one with the largest
+    // ITEM (an item of LevelOut or GammaOut: "RI" keeps the strongest gamma).
+    std::string maxout;
     std::string outfn;
     bool has_outfn = false;
 };
@@ -176,6 +179,10 @@ bool SaveChart(const Chart& chart, const std::string& path, DiagnosticSink& sink
 // item or the nuclide has no data line or no number there.
 bool OutputItemValue(const ChartParams& p, const std::vector<std::string>& lines, std::string_view name,
                      double& value);
+// MaxOut: keeps of the data lines only the first with the largest value of
+// the item `p.maxout`, and counts it as the one datum found; a nuclide none
+// of whose data lines has a value there keeps no data lines.
+void KeepLargestDataLine(const ChartParams& p, std::vector<std::string>& lines);
 
 // Where an "OutToFile" name leads: relative names under the chart's
 // directory; false with a reason for absolute names and "..".

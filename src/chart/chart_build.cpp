@@ -194,12 +194,17 @@ int Builder::EnsdfDB(ChartNuclide& n, std::vector<Variable>& vars) {
     }
     data_.Clear();
 
-    const std::size_t added = n.lines.size() - placeholder - 1;
+    std::size_t added = n.lines.size() - placeholder - 1;
     if (added == 0) {
         n.lines.resize(placeholder);
         return 0;
     }
     n.lines[placeholder] = printf_text(" Number of data found: %d", static_cast<int>(added));
+    if (!p_.maxout.empty()) {
+        KeepLargestDataLine(p_, n.lines);
+        if (n.lines.size() <= placeholder) return 0;  // no data line had a value there
+        added = 1;
+    }
     if (!p_.has_colour && p_.slopeout < 0) {
         n.value = static_cast<double>(added);
         extend(n.value);

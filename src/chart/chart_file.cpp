@@ -218,42 +218,87 @@ void add_definition(std::string_view line, ChartParams& p, DiagnosticSink& sink,
 
 }  // namespace
 
-bool OutputItemValue(const ChartParams& p, const std::vector<std::string>& lines, std::string_view name,
-                     double& value) {
+namespace {
+
+// Where a data line follows the count line: the items are right-aligned in
+// their columns, so a data line starts with a blank; data-set names (DSOut),
+// band names (BandOut) and the fit line come between or after.
+bool is_data_line(const std::string& l) { return !l.empty() && l[0] == ' ' && l.rfind(" intercept=", 0) != 0; }
+
+std::size_t count_line(const std::vector<std::string>& lines) {
+    std::size_t k = 0;
+    while (k < lines.size() && lines[k].rfind(" Number of data found:", 0) != 0) ++k;
+    return k;
+}
+
+// The column of item `name` in the recipe's output lines.
+struct ItemColumn {
+    bool found = false;
+    bool half_life = false;
+    std::size_t column = 0, width = 0;
+};
+
+ItemColumn item_column(const ChartParams& p, std::string_view name) {
     const bool levels = !p.levelout.empty();
     const std::vector<int>& items = levels ? p.levelout : p.gammaout;
     const char* const* names = levels ? kLevelItems : kGammaItems;
     const int* widths = levels ? kLevelItemWidths : kGammaItemWidths;
     const int count = levels ? static_cast<int>(std::size(kLevelItems)) : static_cast<int>(std::size(kGammaItems));
-    std::size_t column = 0, width = 0;
-    int found = -1;
+    ItemColumn c;
     for (int item : items) {
-        if (item < 0 || item >= count) return false;
+        if (item < 0 || item >= count) return {};
         if (EqualsNoCase(name, names[item])) {
-            found = item;
-            width = static_cast<std::size_t>(widths[item]);
-            break;
+            c.found = true;
+            c.width = static_cast<std::size_t>(widths[item]);
+            c.half_life = levels && (item == 4 || item == 5);
+            return c;
         }
-        column += static_cast<std::size_t>(widths[item]);
+        c.column += static_cast<std::size_t>(widths[item]);
     }
-    if (found < 0) return false;
-    std::size_t k = 0;
-    while (k < lines.size() && lines[k].rfind(" Number of data found:", 0) != 0) ++k;
-    // The items are right-aligned in their columns, so a data line starts
-    // with a blank; data-set names (DSOut), band names (BandOut) and the fit
-    // line come between or after.
-    ++k;
-    while (k < lines.size() && (lines[k].empty() || lines[k][0] != ' ' || lines[k].rfind(" intercept=", 0) == 0)) ++k;
-    if (k >= lines.size()) return false;
-    const std::string& line = lines[k];
-    if (column >= line.size()) return false;
-    const std::string text = Trim(std::string_view(line).substr(column, width));
-    const bool half_life = levels && (found == 4 || found == 5);
-    if (!half_life && text.find_first_of("0123456789") == std::string::npos) return false;
-    const double v = half_life ? ensdf::half_life_seconds(text) : ParseValue(text);
-    if (!std::isfinite(v) || (half_life && v <= 0)) return false;
+    return {};
+}
+
+bool item_value(const ItemColumn& c, const std::string& line, double& value) {
+    if (!c.found || c.column >= line.size()) return false;
+    const std::string text = Trim(std::string_view(line).substr(c.column, c.width));
+    if (!c.half_life && text.find_first_of("0123456789") == std::string::npos) return false;
+    const double v = c.half_life ? ensdf::half_life_seconds(text) : ParseValue(text);
+    if (!std::isfinite(v) || (c.half_life && v <= 0)) return false;
     value = v;
     return true;
+}
+
+}  // namespace
+
+bool OutputItemValue(const ChartParams& p, const std::vector<std::string>& lines, std::string_view name,
+                     double& value) {
+    const ItemColumn c = item_column(p, name);
+    if (!c.found) return false;
+    std::size_t k = count_line(lines) + 1;
+    while (k < lines.size() && !is_data_line(lines[k])) ++k;
+    return k < lines.size() && item_value(c, lines[k], value);
+}
+
+void KeepLargestDataLine(const ChartParams& p, std::vector<std::string>& lines) {
+    const ItemColumn c = item_column(p, p.maxout);
+    const std::size_t head = count_line(lines);
+    if (!c.found || head >= lines.size()) return;
+    std::size_t best = lines.size();
+    double largest = 0;
+    for (std::size_t k = head + 1; k < lines.size(); ++k) {
+        double v = 0;
+        if (is_data_line(lines[k]) && item_value(c, lines[k], v) && (best == lines.size() || v > largest)) {
+            best = k;
+            largest = v;
+        }
+    }
+    std::vector<std::string> kept(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(head));
+    if (best < lines.size()) {
+        kept.emplace_back(" Number of data found: 1");
+        for (std::size_t k = head + 1; k < lines.size(); ++k)
+            if (k == best || !is_data_line(lines[k])) kept.push_back(lines[k]);
+    }
+    lines = std::move(kept);
 }
 
 bool ResolveOutFile(const std::string& chart_path, const std::string& outfn, std::string& resolved,
@@ -481,6 +526,12 @@ void ReadBuild(std::string_view text, Chart& c, DiagnosticSink& sink) {
         } else if (StartsWithNoCase(l, "GammaOut")) {
             p.useensdf = true;
             read_items(l, kGammaItems, std::size(kGammaItems), p.gammaout);
+        } else if (StartsWithNoCase(l, "MaxOut")) {
+            const std::size_t open = l.find('(');
+            if (open == std::string_view::npos) continue;
+            std::string_view item = l.substr(open + 1);
+            if (const std::size_t close = item.find(')'); close != std::string_view::npos) item = item.substr(0, close);
+            p.maxout = Trim(item);
         } else if (StartsWithNoCase(l, "DSOut")) {
             p.dsout = true;
         } else if (StartsWithNoCase(l, "BandOut")) {
@@ -589,6 +640,7 @@ std::string WriteBuild(const Chart& c) {
     };
     items("LevelOut", p.levelout, kLevelItems);
     items("GammaOut", p.gammaout, kGammaItems);
+    if (!p.maxout.empty()) o += "MaxOut(" + p.maxout + ")\n";
     if (p.slopeout >= 0) o += "SlopeOut(" + std::to_string(p.slopeout) + ")\n";
     if (p.displ > 0) o += std::string("Display(") + (p.displ == 1 ? "draw" : p.displ == 2 ? "Table" : "Plot") + ")\n";
     if (p.keepfrom != 0 || p.keepto != 0)

@@ -354,6 +354,58 @@ TEST_F(BuildDir, ColourByAnItemOfTheLines) {
     }
 }
 
+// MaxOut(ITEM) keeps the data line with the largest ITEM (the first of
+// equals), counted as the one datum found; a nuclide none of whose lines has
+// a value there keeps none. It is written back as it was read.
+TEST_F(BuildDir, MaxOutKeepsTheLineWithTheLargestItem) {
+    const std::string o = " 18O ";
+    put(18, 8,
+        data_set({id(o, "ADOPTED LEVELS, GAMMAS"), level(o, "0", "0+"), level(o, "1982.07", "2+"),
+                  gamma(o, "1982.07", "35"), level(o, "3554.8", "4+"), gamma(o, "1572.7", "100"),
+                  gamma(o, "3554.8", "12"), level(o, "3633", "0+"), gamma(o, "1651", "")}));
+    const std::string f = " 20F ";
+    put(20, 9, data_set({id(f, "ADOPTED LEVELS, GAMMAS"), level(f, "0", "2+"), level(f, "656", "3+"),
+                         gamma(f, "656", "")}));  // no intensity
+    put(20, 10, neon());
+    struct Case {
+        const char* build;
+        std::vector<std::string> o, f, ne;
+    };
+    const Case cases[] = {
+        {"GammaOut(E,RI)\nMaxOut(RI)\n",
+         {" Number of data found: 1", "      1572.7         100"},
+         {},
+         {" Number of data found: 1", "      1633.7         100"}},  // four of 100: the first
+        {"LevelOut(E,JPI)\nMaxOut(e)\n",
+         {" Number of data found: 1", "        3633          0+"},
+         {" Number of data found: 1", "         656          3+"},
+         {" Number of data found: 1", "        8778          6+"}},
+        {"SelectBand(GS)\nBandOut\nLevelOut(E)\nMaxOut(E)\n",
+         {},
+         {},
+         {" Number of data found: 1", "GS BAND", "        8778"}},
+        {"LevelOut(E)\nMaxOut(RI)\n",  // not an item of the lines: nothing changes
+         {" Number of data found: 4", "           0", "     1982.07", "      3554.8", "        3633"},
+         {" Number of data found: 2", "           0", "         656"},
+         {" Number of data found: 6", "           0", "      1633.7", "      4247.7", "        4966", "        5621",
+          "        8778"}},
+    };
+    for (const auto& c : cases) {
+        Chart ch = chart(c.build, {{18, 8, "O "}, {20, 9, "F "}, {20, 10, "NE"}});
+        Recorder r;
+        CollectingSink sink;
+        ASSERT_EQ(Rebuild(ch, options(), r, sink).outcome, BuildOutcome::Done) << c.build;
+        EXPECT_EQ(lines_of(ch, 18, 8), c.o) << c.build;
+        EXPECT_EQ(lines_of(ch, 20, 9), c.f) << c.build;
+        EXPECT_EQ(lines_of(ch, 20, 10), c.ne) << c.build;
+        if (!c.ne.empty()) EXPECT_EQ(ch.FindNuclide(20, 10)->value, 1) << c.build;  // coloured by the count
+        Chart again;
+        ReadChartText(SaveChartText(ch), again, sink);
+        EXPECT_EQ(WriteBuild(again), WriteBuild(ch));
+        EXPECT_EQ(again.params.maxout, ch.params.maxout);
+    }
+}
+
 TEST_F(BuildDir, ASingularFitIsOnlyRecorded) {
     const std::string n = " 20NE";
     put(20, 10,

@@ -275,7 +275,7 @@ TEST_F(ChartDir, BundledChartsRoundTrip) {
         ASSERT_TRUE(SaveChart(again, second, sink));
         EXPECT_EQ(read(first), read(second)) << e.path();
     }
-    EXPECT_EQ(charts, 11);
+    EXPECT_EQ(charts, 12);
 }
 
 // Broken charts open, save and reopen without a crash.
