@@ -248,7 +248,9 @@ TEST(RemoteLineClient, RepliesAreBoundedAndTimeOut) {
         QDeadlineTimer deadline(15000);
         while (!done && !deadline.hasExpired()) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (!peer && server.waitForNewConnection(10)) {
+            // processEvents may have taken the connection in already, and
+            // waitForNewConnection waits only for a new one.
+            if (!peer && (server.hasPendingConnections() || server.waitForNewConnection(10))) {
                 peer = server.nextPendingConnection();
                 // Answer only after the whole request (ended by its NUL) is
                 // in: a server that closed before the client had sent would
