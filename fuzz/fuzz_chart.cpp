@@ -1,5 +1,5 @@
-// Feeds arbitrary bytes to the chart readers: the chart file (read, written,
-// read again), the chart database (indexed, every record loaded and looked
+// Feeds arbitrary bytes to the chart readers: the chart file (read, the
+// recipe's output items read from its lines, written, read again), the chart database (indexed, every record loaded and looked
 // up), the decay database, and the expression compiler and evaluator.
 #include <cstddef>
 #include <cstdint>
@@ -34,6 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Chart c;
         c.path = "/fuzz/chart.chr";
         ReadChartText(text, c, sink);
+        // The recipe's output items read from the chart's own lines.
+        int budget = 200;
+        for (auto& chain : c.chains)
+            for (auto& n : chain) {
+                if (--budget < 0) break;
+                double v = 0;
+                (void)OutputItemValue(c.params, n.lines, c.params.maxout.empty() ? "E" : c.params.maxout, v);
+                KeepLargestDataLine(c.params, n.lines);
+            }
         const std::string saved = SaveChartText(c);
         Chart again;
         ReadChartText(saved, again, sink);

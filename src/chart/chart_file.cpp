@@ -216,10 +216,6 @@ void add_definition(std::string_view line, ChartParams& p, DiagnosticSink& sink,
     p.defs.push_back(std::move(d));
 }
 
-}  // namespace
-
-namespace {
-
 // Where a data line follows the count line: the items are right-aligned in
 // their columns, so a data line starts with a blank; data-set names (DSOut),
 // band names (BandOut) and the fit line come between or after.
