@@ -26,6 +26,9 @@ std::string keep_only(std::string_view text, std::string_view allowed) {
 
 std::string range_text(std::string_view text) { return keep_only(text, "0123456789.-+eE"); }
 
+// The letters of the item names of LevelOut and GammaOut.
+constexpr std::string_view kItemLetters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
 // A title or file name on one line, without the characters that would end
 // or continue it.
 std::string one_line(std::string_view text) {
@@ -82,9 +85,12 @@ std::vector<std::string> DesignRecipe(const ChartDesign& d) {
     if (const std::string g = item_list(d.gamma_items, {"E", "ED", "ELI", "ELF", "JPII", "JPIF", "RI", "RID"});
         !g.empty())
         lines.push_back("GammaOut(" + g + ")");
+    if (const std::string m = keep_only(d.keep_largest, kItemLetters); !m.empty()) lines.push_back("MaxOut(" + m + ")");
     if (d.slope) {
         lines.push_back("ColorAccordingTo(slope$)");
         lines.push_back("SlopeOut(0)");
+    } else if (const std::string q = keep_only(d.colour_by, kItemLetters); !q.empty()) {
+        lines.push_back("ColorAccordingTo(" + q + ")");
     }
     if (const std::string f = one_line(d.output_file); !f.empty()) {
         lines.push_back("OutToFile(" + f + ")");

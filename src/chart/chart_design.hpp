@@ -34,6 +34,12 @@ struct ChartDesign {
     // "JPIF", "RI", "RID".
     std::vector<std::string> level_items, gamma_items;
     bool slope = false;          // fit E against J(J+1); the chart is coloured by the slope
+    // What colours a box without the slope: "" the number of data found; or
+    // an item of the lines ("E", "RI", "T", "JJ", ...) of its first data line.
+    std::string colour_by;
+    // "" every line found; or only the line with the largest item ("RI": the
+    // strongest gamma).
+    std::string keep_largest;
     std::string output_file;     // the lines of the build, relative to the chart
     bool dataset_names = false;  // ... with the data sets' names
     bool band_names = false;     // ... and the bands' names

@@ -66,6 +66,21 @@ TEST(ChartDesign, ChoicesBecomeTheRecipe) {
          },
          {"SelectBand(Yrast)", "LevelOut(E)", "ColorAccordingTo(slope$)", "SlopeOut(0)", "OutToFile(slopes.txt)",
           "BandOut"}},
+        {"the strongest gamma, coloured by its energy",
+         [](ChartDesign& d) {
+             d.gamma_items = {"E", "RI"};
+             d.keep_largest = "RI";
+             d.colour_by = "E";
+         },
+         {"GammaOut(E,RI)", "MaxOut(RI)", "ColorAccordingTo(E)"}},
+        {"the slope colours the chart whatever else is chosen; typed text stays a name",
+         [](ChartDesign& d) {
+             d.level_items = {"E"};
+             d.slope = true;
+             d.colour_by = "E";
+             d.keep_largest = "E)\nDSOut";
+         },
+         {"LevelOut(E)", "MaxOut(E)", "ColorAccordingTo(slope$)", "SlopeOut(0)"}},
         {"a database of the user's, short-lived levels",
          [](ChartDesign& d) {
              d.database = "mydata";

@@ -508,7 +508,7 @@ TEST_F(ChartInShell, NewChartFromTheWizardOpensUnbuilt) {
     const std::string made = charts / "first-2plus-light.chr";
     presenter.files = {shell::qt::ChosenFile{QString::fromStdString(made), 0}};
     QTimer fill;
-    bool seen = false;
+    bool seen = false, slope_blocks_colour = false;
     QObject::connect(&fill, &QTimer::timeout, [&] {
         auto* w = qobject_cast<chart::qt::ChartWizard*>(QApplication::activeModalWidget());
         if (!w) return;
@@ -520,6 +520,11 @@ TEST_F(ChartInShell, NewChartFromTheWizardOpensUnbuilt) {
         w->spins_edit()->setText("2");
         w->level_item("E")->setChecked(true);
         w->level_item("JPI")->setChecked(true);
+        // The slope would colour the chart itself: the colour choice waits.
+        w->slope_box()->setChecked(true);
+        slope_blocks_colour = !w->colour_box()->isEnabled();
+        w->slope_box()->setChecked(false);
+        w->colour_box()->setCurrentIndex(w->colour_box()->findData(QStringLiteral("E")));
         for (int i = 0; i < 4; ++i) w->next();
         w->accept();
     });
@@ -535,6 +540,8 @@ TEST_F(ChartInShell, NewChartFromTheWizardOpensUnbuilt) {
     EXPECT_NE(text.find("TITLE: First 2+ levels, light nuclei\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Nucleus(A=20-40,Even-N,Even-Z)"), std::string::npos) << text;
     EXPECT_NE(text.find("FindLevel(spin=2)\nLevelOut(E,JPI)\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("ColorAccordingTo(E)\n"), std::string::npos) << text;
+    EXPECT_TRUE(slope_blocks_colour);
     ASSERT_EQ(window->views().size(), views + 1);
     auto* opened = dynamic_cast<shell::qt::ChartView*>(window->active_view());
     ASSERT_NE(opened, nullptr);

@@ -143,6 +143,22 @@ ChartWizard::ChartWizard(const std::vector<std::string>& databases, QWidget* par
                             gamma_items_));
     slope_ = new QCheckBox("Slope of the level energy against J(J+1); the chart is coloured by it");
     v4->addWidget(slope_);
+    auto* f4 = new QFormLayout;
+    keep_ = new QComboBox;
+    keep_->addItem("every line found", QString());
+    keep_->addItem("the line of the largest intensity (RI)", QStringLiteral("RI"));
+    keep_->addItem("the line of the largest energy (E)", QStringLiteral("E"));
+    f4->addRow("Keep of each nuclide:", keep_);
+    colour_ = new QComboBox;
+    colour_->addItem("the number of lines found", QString());
+    colour_->addItem("the energy (E) of its first line", QStringLiteral("E"));
+    colour_->addItem("the intensity (RI) of its first line", QStringLiteral("RI"));
+    colour_->addItem("the half-life (T) of its first line", QStringLiteral("T"));
+    colour_->addItem("J(J+1) of its first line", QStringLiteral("JJ"));
+    f4->addRow("Colour each box by:", colour_);
+    v4->addLayout(f4);
+    // The slope colours the chart itself.
+    connect(slope_, &QCheckBox::toggled, colour_, &QWidget::setDisabled);
     addPage(fourth);
 
     // The build's lines in a file.
@@ -190,6 +206,8 @@ ChartDesign ChartWizard::design() const {
     for (const auto& [name, c] : gamma_items_)
         if (c->isChecked()) d.gamma_items.push_back(name);
     d.slope = slope_->isChecked();
+    d.colour_by = colour_->currentData().toString().toStdString();
+    d.keep_largest = keep_->currentData().toString().toStdString();
     d.output_file = text_of(output_);
     d.dataset_names = dataset_names_->isChecked();
     d.band_names = band_names_->isChecked();

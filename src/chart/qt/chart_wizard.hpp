@@ -36,6 +36,8 @@ public:
     QCheckBox* level_item(const std::string& name) const;
     QCheckBox* gamma_item(const std::string& name) const;
     QCheckBox* slope_box() const { return slope_; }
+    QComboBox* colour_box() const { return colour_; }
+    QComboBox* keep_box() const { return keep_; }
     QLineEdit* output_edit() const { return output_; }
 
 private:
@@ -48,6 +50,8 @@ private:
     QLineEdit *level_energy_, *level_half_life_, *spins_, *gamma_energy_;
     std::vector<std::pair<std::string, QCheckBox*>> level_items_, gamma_items_;
     QCheckBox* slope_;
+    QComboBox* colour_;
+    QComboBox* keep_;
     QLineEdit* output_;
     QCheckBox *dataset_names_, *band_names_;
 };
