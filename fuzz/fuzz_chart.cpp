@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the chart readers: the chart file (read, the
-// recipe's output items read from its lines, written, read again), the chart database (indexed, every record loaded and looked
-// up), the decay database, and the expression compiler and evaluator.
+// recipe's output items read from its lines, written, read again), the chart
+// database (indexed, every record loaded and looked up), the decay database,
+// and the expression compiler and evaluator.
 #include <cstddef>
 #include <cstdint>
 #include <string>

@@ -170,6 +170,12 @@ std::string SaveChartText(const Chart& chart);
 // Writes the whole chart beside `path` and renames over it.
 bool SaveChart(const Chart& chart, const std::string& path, DiagnosticSink& sink);
 
+// Column widths of the LevelOut items ("E", "ED", "JPI", "JJ", "T", "TD") and
+// the GammaOut items ("E", "ED", "ELI", "ELF", "JPII", "JPIF", "RI", "RID"), in
+// that order: the build writes them right-aligned, readers find them there.
+inline constexpr int kLevelItemWidths[] = {12, 15, 12, 12, 12, 15};
+inline constexpr int kGammaItemWidths[] = {12, 15, 12, 12, 12, 12, 12, 15};
+
 // The value of an output item of the recipe's LevelOut (or, without one,
 // GammaOut) list, named without regard to case ("E", "RI", "T", ...), in a
 // nuclide's first data line: the line after " Number of data found:". Lets

@@ -280,13 +280,15 @@ void Builder::level_output(ChartNuclide& n, std::vector<Variable>& vars, const e
         }
         std::string line;
         for (int item : p_.levelout) {
+            if (item < 0 || item >= static_cast<int>(std::size(kLevelItemWidths))) continue;
+            const int w = kLevelItemWidths[item];
             switch (item) {
-            case 0: line += printf_text("%12s", l.E.c_str()); break;
-            case 1: line += printf_text("%15s", pair_text(l.E, l.DE).c_str()); break;
-            case 2: line += printf_text("%12s", l.J.c_str()); break;
-            case 3: line += printf_text("%12.2f", s * (s + 1)); break;
-            case 4: line += printf_text("%12s", l.T.c_str()); break;
-            case 5: line += printf_text("%15s", pair_text(l.T, l.DT).c_str()); break;
+            case 0: line += printf_text("%*s", w, l.E.c_str()); break;
+            case 1: line += printf_text("%*s", w, pair_text(l.E, l.DE).c_str()); break;
+            case 2: line += printf_text("%*s", w, l.J.c_str()); break;
+            case 3: line += printf_text("%*.2f", w, s * (s + 1)); break;
+            case 4: line += printf_text("%*s", w, l.T.c_str()); break;
+            case 5: line += printf_text("%*s", w, pair_text(l.T, l.DT).c_str()); break;
             default: break;
             }
         }
@@ -331,15 +333,17 @@ void Builder::gamma_output(ChartNuclide& n, const ensdf::Ensdf& e, const ensdf::
         const ensdf::Level* lf = placed ? level_at(gm.final) : nullptr;
         std::string line;
         for (int item : p_.gammaout) {
+            if (item < 0 || item >= static_cast<int>(std::size(kGammaItemWidths))) continue;
+            const int w = kGammaItemWidths[item];
             switch (item) {
-            case 0: line += printf_text("%12s", gm.E.c_str()); break;
-            case 1: line += printf_text("%15s", pair_text(gm.E, gm.DE).c_str()); break;
-            case 2: line += printf_text("%12s", !placed ? "Unplaced" : li ? li->E.c_str() : " "); break;
-            case 3: line += printf_text("%12s", lf ? lf->E.c_str() : " "); break;
-            case 4: line += printf_text("%12s", lf && li ? li->J.c_str() : " "); break;
-            case 5: line += printf_text("%12s", lf ? lf->J.c_str() : " "); break;
-            case 6: line += printf_text("%12s", gm.RI.c_str()); break;
-            case 7: line += printf_text("%15s", pair_text(gm.RI, gm.DRI).c_str()); break;
+            case 0: line += printf_text("%*s", w, gm.E.c_str()); break;
+            case 1: line += printf_text("%*s", w, pair_text(gm.E, gm.DE).c_str()); break;
+            case 2: line += printf_text("%*s", w, !placed ? "Unplaced" : li ? li->E.c_str() : " "); break;
+            case 3: line += printf_text("%*s", w, lf ? lf->E.c_str() : " "); break;
+            case 4: line += printf_text("%*s", w, lf && li ? li->J.c_str() : " "); break;
+            case 5: line += printf_text("%*s", w, lf ? lf->J.c_str() : " "); break;
+            case 6: line += printf_text("%*s", w, gm.RI.c_str()); break;
+            case 7: line += printf_text("%*s", w, pair_text(gm.RI, gm.DRI).c_str()); break;
             default: break;
             }
         }

@@ -25,9 +25,6 @@ const std::pair<const char*, int> kBands[] = {{"Yrast", 1}, {"GS", -1}, {"SD", -
 const std::pair<const char*, int> kDisplays[] = {{"Level", 1}, {"draw", 1}, {"Table", 2}, {"Plot", 3}};
 const char* const kLevelItems[] = {"E", "ED", "JPI", "JJ", "T", "TD"};
 const char* const kGammaItems[] = {"E", "ED", "ELI", "ELF", "JPII", "JPIF", "RI", "RID"};
-// Column widths of the items as the build writes them.
-constexpr int kLevelItemWidths[] = {12, 15, 12, 12, 12, 15};
-constexpr int kGammaItemWidths[] = {12, 15, 12, 12, 12, 12, 12, 15};
 constexpr std::size_t kMaxItems = 10;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -350,7 +350,9 @@ TEST_F(BuildDir, ColourByAnItemOfTheLines) {
             EXPECT_NEAR(x->FindNuclide(20, 10)->value, c.ne, 1e-6 * std::fabs(c.ne)) << c.build << when;
             EXPECT_NEAR(x->FindNuclide(18, 8)->value, c.o, 1e-6 * std::fabs(c.o)) << c.build << when;
         }
-        if (c.ne < kUndefined) EXPECT_LT(ch.FindNuclide(20, 10)->colour_index, ch.color.nbin) << c.build;
+        if (c.ne < kUndefined) {
+            EXPECT_LT(ch.FindNuclide(20, 10)->colour_index, ch.color.nbin) << c.build;
+        }
     }
 }
 
@@ -398,7 +400,9 @@ TEST_F(BuildDir, MaxOutKeepsTheLineWithTheLargestItem) {
         EXPECT_EQ(lines_of(ch, 18, 8), c.o) << c.build;
         EXPECT_EQ(lines_of(ch, 20, 9), c.f) << c.build;
         EXPECT_EQ(lines_of(ch, 20, 10), c.ne) << c.build;
-        if (!c.ne.empty()) EXPECT_EQ(ch.FindNuclide(20, 10)->value, 1) << c.build;  // coloured by the count
+        if (!c.ne.empty()) {
+            EXPECT_EQ(ch.FindNuclide(20, 10)->value, 1) << c.build;  // coloured by the count
+        }
         Chart again;
         ReadChartText(SaveChartText(ch), again, sink);
         EXPECT_EQ(WriteBuild(again), WriteBuild(ch));

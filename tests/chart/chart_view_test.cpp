@@ -380,7 +380,9 @@ TEST(ChartPainting, HandEditedSizesAndBinsPaintSafely) {
         EXPECT_GE(v.dx(), 1) << init;
         EXPECT_GE(v.dy(), 1) << init;
         for (const auto& r : canvas.records())
-            if (r.kind == RecordingCanvas::Kind::Text) EXPECT_FALSE(r.text.empty());
+            if (r.kind == RecordingCanvas::Kind::Text) {
+                EXPECT_FALSE(r.text.empty());
+            }
     }
 }
 
