@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonDocument>
 #include <QPixmap>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -17,6 +19,7 @@
 #include "shell/app_core.hpp"
 #include "shell/handover.hpp"
 #include "shell/messages.hpp"
+#include "shell/qt/command_listing.hpp"
 #include "shell/qt/instance_server.hpp"
 #include "shell/qt/last_resort.hpp"
 #include "shell/qt/main_window.hpp"
@@ -27,6 +30,39 @@ using namespace kestrova::shell;
 using namespace kestrova::shell::qt;
 
 namespace {
+
+// --list-commands: the view opened offscreen in a main window of its own
+// (settings in a temporary folder, so the user's are not touched), its
+// commands printed as JSON.
+int list_commands(const RunOptions& options) {
+    const auto kind = listed_view(options.list_view);
+    if (!kind) {
+        std::fprintf(stderr, "kestrova: --view %s: not a kind of view (level, band, table, plot, chart, refs)\n",
+                     options.list_view.c_str());
+        return 2;
+    }
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        std::fprintf(stderr, "kestrova: no temporary folder for the settings\n");
+        return 2;
+    }
+    ConsolePresenter presenter;
+    AppCore core(home.path().toStdString());
+    core.init_global(std::time(nullptr));
+    MainWindow window(core, presenter);
+    window.show();
+    QString error;
+    const std::string file = options.names.empty() ? std::string() : options.names.front();
+    if (!open_for_listing(window, *kind, file, options.ds, error)) {
+        std::fprintf(stderr, "kestrova: %s\n", error.toStdString().c_str());
+        return 1;
+    }
+    QApplication::processEvents();
+    const QByteArray json = QJsonDocument(command_listing(window, *kind)).toJson(QJsonDocument::Indented);
+    std::fwrite(json.constData(), 1, static_cast<std::size_t>(json.size()), stdout);
+    window.close();
+    return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
+}
 
 bool save_screenshot(MainWindow& w, const std::string& path) {
     QPixmap picture;
@@ -52,9 +88,6 @@ int main(int argc, char** argv) {
             return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 2;
         }
     }
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("Kestrova");
-
     std::vector<std::string> args;
     for (int i = 1; i < argc; ++i) args.emplace_back(argv[i]);
     const RunOptions options = parse_run_options(args);
@@ -62,6 +95,11 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "kestrova: %s\nTry \"kestrova --help\".\n", options.error.c_str());
         return 2;
     }
+    // A listing needs no window system.
+    if (options.list_commands) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kestrova");
+    if (options.list_commands) return list_commands(options);
 
     DialogPresenter presenter;
     MainWindow* main_window = nullptr;

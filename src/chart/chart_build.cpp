@@ -454,7 +454,8 @@ BuildResult Rebuild(Chart& c, const BuildOptions& o, BuildObserver& obs, Diagnos
             if (p.has_colour && !EqualsNoCase(p.coloraccordingto, "slope$")) {
                 n.value = ColourValue(FindVariable(vars, p.coloraccordingto));
                 // Not a named value: perhaps an item of the ENSDF part's lines.
-                if (double v = 0; !(n.value < kUndefined) && ensdf && OutputItemValue(p, n.lines, p.coloraccordingto, v))
+                if (double v = 0;
+                    !(n.value < kUndefined) && ensdf && OutputItemValue(p, n.lines, p.coloraccordingto, v))
                     n.value = v;
                 b.extend(n.value);
             }
@@ -498,6 +499,33 @@ BuildResult Rebuild(Chart& c, const BuildOptions& o, BuildObserver& obs, Diagnos
         }
     }
     return result;
+}
+
+}  // namespace kestrova::chart
+
+namespace kestrova::chart {
+
+bool recipe_takes_dataset(int ids, int k, std::string_view id) { return data_set_taken(ids, k, id); }
+
+}  // namespace kestrova::chart
+
+namespace kestrova::chart {
+
+std::string BuildSummaryText(const BuildResult& r) {
+    std::string t;
+    switch (r.outcome) {
+    case BuildOutcome::Done: t = "Chart built"; break;
+    case BuildOutcome::Cancelled: t = "Build cancelled"; break;
+    default: t = "Build stopped"; break;
+    }
+    t += ": " + std::to_string(r.processed) + (r.processed == 1 ? " nuclide" : " nuclides");
+    if (r.missing > 0)
+        t += ", " + std::to_string(r.missing) + (r.missing == 1 ? " without a data file" : " without data files");
+    if (r.slopes > 0) t += ", " + std::to_string(r.slopes) + (r.slopes == 1 ? " slope" : " slopes");
+    if (r.singular > 0)
+        t += ", " + std::to_string(r.singular) + (r.singular == 1 ? " fit" : " fits") + " without two distinct spins";
+    if (r.lines_failed) t += "; the lines file could not be written";
+    return t + ".";
 }
 
 }  // namespace kestrova::chart

@@ -7,6 +7,7 @@
 // may ask.
 
 #include <string>
+#include <string_view>
 
 #include "chart/chart.hpp"
 #include "common/diagnostics.hpp"
@@ -85,6 +86,10 @@ struct BuildResult {
 // Whether some chart of the program is building now.
 bool AnyChartBuilding();
 
+// What a build did, in a line for the status bar: nuclides processed,
+// those without a data file, slopes, fits without two distinct spins.
+std::string BuildSummaryText(const BuildResult& r);
+
 // "Processing %d%s".
 std::string ProcessingText(int a, const ChartNuclide& n);
 
@@ -102,5 +107,10 @@ bool PassesNucleusFilter(const ChartParams& p, int a, int z);
 // thread reads the chart only after it returns (the observer's calls come
 // from the building thread).
 BuildResult Rebuild(Chart& chart, const BuildOptions& options, BuildObserver& observer, DiagnosticSink& sink);
+
+// Whether a recipe's data-set choice (`ChartParams::ids`: an index, or one of
+// the kinds -1 any, -2 decays, -3 alpha, -4 beta-minus, -5 EC, -6 thermal
+// capture) takes data set `k` of a nuclide's file, whose DSID is `id`.
+bool recipe_takes_dataset(int ids, int k, std::string_view id);
 
 }  // namespace kestrova::chart

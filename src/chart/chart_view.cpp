@@ -505,4 +505,11 @@ void ChartView::move_title_from_navigation(gfx::Point top_left, int w, int h) {
     tb[2] = tb[3] = -1;
 }
 
+void ChartView::scroll_to_show(const gfx::Rect& r) {
+    const gfx::Point o = origin();
+    if (r.left >= o.x && r.top >= o.y && r.right <= o.x + width_ && r.bottom <= o.y + height_) return;
+    scroll_to(static_cast<int>(std::floor(r.left / std::max(dx_, 1))),
+              static_cast<int>(std::floor(r.top / std::max(dy_, 1))));
+}
+
 }  // namespace kestrova::chart

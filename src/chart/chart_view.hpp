@@ -90,6 +90,9 @@ public:
     gfx::Rect box_rect(int n, int z) const;
     gfx::Rect title_rect() const;
     gfx::Rect legend_rect() const;
+    // Scrolls so that `r` (chart coordinates) shows from its top left
+    // corner; nothing when it shows whole already.
+    void scroll_to_show(const gfx::Rect& r);
 
     // Paints the part `update` (window coordinates) of the window.
     void paint(gfx::Canvas& canvas, const gfx::Rect& update);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "mtext/metrics.hpp"
+
 namespace kestrova::levelscheme {
 
 namespace {
@@ -126,12 +128,17 @@ void drag_title_edge(SchemeLayout& L, int k, int edge, int x, gfx::Canvas& canva
         right = std::max(x, left + 1);
     b.title_left = left - b.x0;
     b.title_right = right - b.x5;
-    L.relink_bands(canvas);  // titles laid out to their new widths
+    // The titles are laid out to their new widths; the columns stay where
+    // the user put them.
+    mtext::TextMetrics metrics(canvas);
+    L.layout_band_titles(metrics);
     L.update_ie();
 }
 
+bool in_handle_row(const SchemeLayout& L, gfx::Point doc) { return !L.band_mode && std::abs(doc.y - (L.y0 + 20)) <= 9; }
+
 int handle_at(const SchemeLayout& L, gfx::Point doc) {
-    if (L.band_mode || std::abs(doc.y - (L.y0 + 20)) > 9) return 0;
+    if (!in_handle_row(L, doc)) return 0;
     if (std::abs(doc.x - L.col.x2) <= 4) return 2;
     if (std::abs(doc.x - L.col.x4) <= 4) return 4;
     if (std::abs(doc.x - L.col.x6) <= 4) return 6;
@@ -221,6 +228,28 @@ void draw_band_mover(gfx::Canvas& canvas, const BandMover& m, gfx::Point origin)
     if (m.dragging) {
         canvas.set_pen(gfx::Pen{gfx::Color{0, 0, 0}, 1, gfx::LineStyle::Dashed});
         canvas.draw_rect(at(m.outline()));
+    }
+    canvas.set_invert(false);
+}
+
+void draw_title_selection(gfx::Canvas& canvas, const SchemeLayout& L, int k, int edge, double pointer_x,
+                          gfx::Point origin) {
+    if (!in_bands(L, k)) return;
+    const gfx::Rect box = title_box(L, k);
+    auto at = [&](const gfx::Rect& r) {
+        return gfx::Rect{r.left + origin.x, r.top + origin.y, r.right + origin.x, r.bottom + origin.y};
+    };
+    canvas.set_invert(true);
+    canvas.set_pen(gfx::Pen{gfx::Color{0, 0, 0}, 1, gfx::LineStyle::Dotted});
+    canvas.draw_rect(at(box));
+    if (edge == 0 || edge == 1) {
+        gfx::Rect to = box;
+        if (edge == 0)
+            to.left = std::min(pointer_x, box.right - 1);
+        else
+            to.right = std::max(pointer_x, box.left + 1);
+        canvas.set_pen(gfx::Pen{gfx::Color{0, 0, 0}, 1, gfx::LineStyle::Dashed});
+        canvas.draw_rect(at(to));
     }
     canvas.set_invert(false);
 }

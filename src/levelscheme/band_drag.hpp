@@ -53,6 +53,9 @@ void drag_title_edge(SchemeLayout& L, int k, int edge, int x, gfx::Canvas& canva
 // Column handles of the level mode: 2, 4 or 6 when the point is within 9
 // rows of the handle row y0 + 20 and within 4 units of x2, x4 or x6; else 0.
 int handle_at(const SchemeLayout& L, gfx::Point doc);
+// Whether a point lies in the row of the column handles (level mode only):
+// a click there belongs to the handles, never to the gammas.
+bool in_handle_row(const SchemeLayout& L, gfx::Point doc);
 // Releases handle 2, 4 or 6 at x = u; false (nothing changed) when the
 // release is too close to the column on its left.
 bool move_handle(SchemeLayout& L, int handle, int u);
@@ -88,6 +91,11 @@ struct BandMover {
 // The selected column's focus rectangle (dotted) and, while dragging, the
 // dashed outline at the pointer; nothing when no column is selected.
 void draw_band_mover(gfx::Canvas& canvas, const BandMover& m, gfx::Point origin);
+// A selected band title: its box dotted; while one of its edges (0 left,
+// 1 right) is dragged, the box it will take, dashed, with that edge at the
+// document x `pointer_x`. `origin` as for draw_band_mover.
+void draw_title_selection(gfx::Canvas& canvas, const SchemeLayout& L, int k, int edge, double pointer_x,
+                          gfx::Point origin);
 // A held column handle at window x: a dotted vertical guide from 37 rows
 // above the client's bottom up to the top, and the handle's arrow in blue
 // 30 rows above the bottom.

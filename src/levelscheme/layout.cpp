@@ -578,6 +578,10 @@ void SchemeLayout::position_bands(mtext::TextMetrics& metrics) {
     const int W = nband > 0 ? bands[static_cast<std::size_t>(nband - 1)].x5 - bands[0].x0 : 0;
     extra.update_x(5, 15, W);
     col.x8 = extra.x5 + 30;
+    layout_band_titles(metrics);
+}
+
+void SchemeLayout::layout_band_titles(mtext::TextMetrics& metrics) {
     // Titles take the width of their column, the width they are drawn in,
     // so the height the layout reserves is the height they take.
     for (int k = 0; k < nband; ++k) {

@@ -208,6 +208,9 @@ public:
     // After the columns were reordered: `selbands` in the new order,
     // neighbours linked again and positions recomputed (not the heights).
     void relink_bands(gfx::Canvas& canvas);
+    // The band titles laid out again to the widths their boxes have now
+    // (after a title edge was dragged); the columns stay where they are.
+    void layout_band_titles(mtext::TextMetrics& metrics);
     // The column of band character c (first one), or -1.
     int band_column(char c) const;
     // The lanes each level of column k needs, and x2_3.

@@ -55,6 +55,7 @@ public:
     ensdf::Ensdf* dataset() const { return data_; }
     // Where the selection's messages go (null: nowhere).
     void set_sink(DiagnosticSink* sink) { sink_ = sink; }
+    DiagnosticSink* sink() const { return sink_; }
     const ensdf::SelectLevelFilter& filter() const { return filter_; }
     const SchemeLayout& layout() const { return layout_; }
     SchemeLayout& layout() { return layout_; }

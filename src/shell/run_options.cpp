@@ -42,7 +42,12 @@ RunOptions parse_run_options(const std::vector<std::string>& args) {
             o.report_startup = true;
             continue;
         }
-        const bool takes_value = a == "--quit-after-ms" || a == "--screenshot" || a == "--command";
+        if (a == "--list-commands") {
+            o.list_commands = true;
+            continue;
+        }
+        const bool takes_value =
+            a == "--quit-after-ms" || a == "--screenshot" || a == "--command" || a == "--view" || a == "--ds";
         if (!takes_value) {
             o.error = "unknown option " + a + " (a file name starting with \"-\" goes after \"--\")";
             return o;
@@ -56,6 +61,10 @@ RunOptions parse_run_options(const std::vector<std::string>& args) {
             o.screenshot = v;
             continue;
         }
+        if (a == "--view") {
+            o.list_view = v;
+            continue;
+        }
         const auto n = whole_number(v);
         if (!n) {
             o.error = a + " needs a whole number, not \"" + v + "\"";
@@ -63,6 +72,8 @@ RunOptions parse_run_options(const std::vector<std::string>& args) {
         }
         if (a == "--quit-after-ms") {
             o.quit_after_ms = *n;
+        } else if (a == "--ds") {
+            o.ds = *n;
         } else if (!find_command(*n)) {
             o.error = "--command " + v + ": no command has this id";
             return o;
@@ -70,6 +81,8 @@ RunOptions parse_run_options(const std::vector<std::string>& args) {
             o.commands.push_back(*n);
         }
     }
+    if (o.list_commands && o.list_view.empty()) o.error = "--list-commands needs --view KIND";
+    if (!o.list_commands && (!o.list_view.empty() || o.ds)) o.error = "--view and --ds go with --list-commands";
     return o;
 }
 
@@ -85,6 +98,10 @@ std::string run_options_help() {
            "  --report-startup     print the start-up time when the main window first shows\n"
            "  --screenshot FILE    save a PNG picture of the window before quitting\n"
            "                       (with --quit-after-ms)\n"
+           "  --list-commands --view KIND [FILE [--ds N]]\n"
+           "                       print every command of a view as JSON and exit; KIND is\n"
+           "                       level, band, table, plot, chart or refs; an ENSDF FILE\n"
+           "                       opens on data set N (default its first adopted one)\n"
            "  --                   everything after it is a file name\n";
 }
 

@@ -8,6 +8,10 @@
 //                       just before quitting (with --quit-after-ms)
 //   --command ID        run command ID after the command line's files are open
 //                       (repeatable, in order)
+//   --list-commands     print, as JSON, every command of a view as the main
+//                       window holds it, and exit: with --view KIND (level,
+//                       band, table, plot, chart, refs), the first name the
+//                       file to open and --ds N its data set
 //   --version           print the program's version and exit
 //   --help, -h          print the usage and exit
 //   --                  everything after it is a file name
@@ -30,7 +34,10 @@ struct RunOptions {
     bool help = false;
     std::string screenshot;
     std::vector<int> commands;
-    std::string error;  // set when the arguments cannot be used
+    bool list_commands = false;
+    std::string list_view;  // --view KIND
+    std::optional<int> ds;  // --ds N
+    std::string error;      // set when the arguments cannot be used
 };
 
 // `args` without the program name.

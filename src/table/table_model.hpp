@@ -169,6 +169,8 @@ public:
     void set_selection(const ensdf::LevelSelection* selection, bool restricting);
 
     Mode mode() const { return mode_; }
+    // Whether a level or band selection narrows the table.
+    bool restricting() const { return restricting_; }
     std::uint32_t available() const { return available_; }
     std::uint32_t selected() const { return selected_; }
     const std::string& title() const { return title_; }

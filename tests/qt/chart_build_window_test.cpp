@@ -317,9 +317,10 @@ TEST_F(ChartBuildShellTest, ProgressBarAndStatusTextFollowTheBuild) {
     ASSERT_EQ(presenter.asked.size(), 1u);
     EXPECT_EQ(presenter.asked[0].caption, chart::kEnsdfDBCaption);
     EXPECT_NE(presenter.asked[0].text.find("Skip all"), std::string::npos);
-    // Over: no bar, no text, Save again.
+    // Over: no bar, what the build did in the status bar, Save again.
     EXPECT_EQ(window->statusBar()->findChild<QProgressBar*>("chartBuildProgress"), nullptr);
-    EXPECT_TRUE(window->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(window->statusBar()->currentMessage().toStdString().rfind("Chart built: ", 0), 0u)
+        << window->statusBar()->currentMessage().toStdString();
     EXPECT_TRUE(window->command_enabled(cmd::FileSaveAs));
     EXPECT_TRUE(window->command_enabled(cmd::BuildChart));
 }

@@ -150,11 +150,13 @@ TEST(LevelViewMouse, HoverOverAnArrowWithNoFinalLevel) {
     ASSERT_EQ(e->gammas()[3].final, -1);
     Shown t(e.get(), {});
     QString status = "unset";
-    QObject::connect(&t.view, &qt::LevelView::status_text, [&](const QString& s) { status = s; });
+    QObject::connect(&t.view.requests(), &ensdf::qt::DataSetRequests::status_text,
+                     [&](const QString& s) { status = s; });
     t.send(QEvent::MouseMove, t.on_gamma(3), Qt::NoButton);
     EXPECT_EQ(status.toStdString(), "777 from [1000 8+] to [unplaced]");
+    // Away from the gammas the status line says what it says at rest.
     t.send(QEvent::MouseMove, {-300, -300}, Qt::NoButton);
-    EXPECT_TRUE(status.isEmpty());
+    EXPECT_EQ(status, t.view.resting_status());
 }
 
 TEST(LevelViewMouse, DraggedBandColumnSwapsAndTheOrderIsKept) {

@@ -351,13 +351,15 @@ TEST_F(RemoteViewer, AuthorSearchByPrefixAndYears) {
     for (const bool internet : {false, true}) {
         SCOPED_TRACE(internet ? "server" : "local");
         presenter.shown.clear();
+        presenter.asked.clear();
         start_references(internet);
         ReferenceFrame& frame = window->references();
         if (internet) {
+            // The waiting box offers Cancel (answered OK here).
             EXPECT_FALSE(frame.author_search());
-            ASSERT_EQ(presenter.shown.size(), 1u);
-            EXPECT_EQ(presenter.shown[0].caption, "Kestrova -- NSR Author Search");
-            EXPECT_EQ(presenter.shown[0].text.rfind("Waiting to do Author search.", 0), 0u);
+            ASSERT_EQ(presenter.asked.size(), 1u);
+            EXPECT_EQ(presenter.asked[0].caption, "Kestrova -- NSR Author Search");
+            EXPECT_EQ(presenter.asked[0].text.rfind("Waiting to do Author search.", 0), 0u);
             ASSERT_TRUE(wait_until([&] { return frame.author_dialog() && frame.author_dialog()->isVisible(); }))
                 << ::testing::PrintToString(presenter.lines());
             EXPECT_EQ(slurp(home / "authors0.lis"), slurp(servers->nsr / "authors.lis"));
@@ -397,10 +399,12 @@ TEST_F(RemoteViewer, AuthorListThatCannotBeFetchedIsAskedForAgain) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         SCOPED_TRACE(attempt);
         presenter.shown.clear();
+        presenter.asked.clear();
         EXPECT_FALSE(frame.author_search());
-        ASSERT_TRUE(wait_until([&] { return presenter.shown.size() == 2; }));
-        EXPECT_EQ(presenter.shown[0].text.rfind("Waiting to do Author search.", 0), 0u);
-        EXPECT_EQ(presenter.shown[1].caption, "Kestrova - Network Error");
+        ASSERT_TRUE(wait_until([&] { return presenter.shown.size() == 1; }));
+        ASSERT_EQ(presenter.asked.size(), 1u);
+        EXPECT_EQ(presenter.asked[0].text.rfind("Waiting to do Author search.", 0), 0u);
+        EXPECT_EQ(presenter.shown[0].caption, "Kestrova - Network Error");
         EXPECT_FALSE(fs::exists(home / "authors0.lis"));
         EXPECT_TRUE(no_part_files(home.str()));
     }

@@ -161,7 +161,6 @@ TEST(ShellWindow, OpensByNameRecentAndSecondInstanceAndKeepsTheSettingsFile) {
         w.command(cmd::ViewTable);
         EXPECT_EQ(s.views().size(), 3u);
         EXPECT_EQ(w.active_view(), table);
-        EXPECT_FALSE(w.peek_prev().document);  // nothing left in the hand-over slot
 
         EXPECT_TRUE(s.presenter.shown.empty()) << testing::PrintToString(s.presenter.lines());
         s.stop();

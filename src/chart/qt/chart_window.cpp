@@ -1,5 +1,7 @@
 #include "chart/qt/chart_window.hpp"
 
+#include "chart/open_view.hpp"
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QContextMenuEvent>
@@ -13,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -112,8 +115,19 @@ ChartWindow::ChartWindow(QWidget* parent, DiagnosticSink* sink)
         return ok;
     };
     colour_scheme_dialog = [this] {
+        // The dialog shows its choices on the chart as they are made; Cancel
+        // puts the chart back as it was.
+        const std::string quantity = chart_->params.coloraccordingto;
+        const bool has_colour = chart_->params.has_colour;
+        const ChartColor colour = chart_->color;
         ColourSchemeDialog d(*chart_, this);
-        return d.exec() == QDialog::Accepted;
+        if (d.exec() == QDialog::Accepted) return true;
+        chart_->params.coloraccordingto = quantity;
+        chart_->params.has_colour = has_colour;
+        chart_->color = colour;
+        chart_->ComputeValues();
+        repaint_all();
+        return false;
     };
     ask_missing = [this](const ChartNuclide& n, const std::string& path) {
         return ask_yes_no(this, kEnsdfDBCaption, MissingNuclidesText(n, path)) ? MissingChoice::SkipAll
@@ -318,12 +332,36 @@ void ChartWindow::list_nuclide(const ChartNuclide& n, QPoint at) {
     list->setWindowFlag(Qt::Tool);
     list->setAttribute(Qt::WA_DeleteOnClose);
     list->setObjectName("chartListBox");
+    // Escape closes it, as it closes any tool window.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), list);
+    connect(escape, &QShortcut::activated, list, &QWidget::close);
     list->setWindowTitle(name);
     list->addItems(lines);
+    // A line naming a quantity ("LogT=...") colours the chart by it.
+    connect(list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) { colour_by_line(item->text()); });
     const QPoint g = viewport()->mapToGlobal(at);
     list->setGeometry(g.x() + 8, g.y() + 8, 260, std::min(60 + 18 * static_cast<int>(lines.size()), 320));
     list_ = list;
     list->show();
+}
+
+void ChartWindow::colour_by_line(const QString& line) {
+    const int eq = static_cast<int>(line.indexOf('='));
+    if (eq <= 0) return;
+    const std::string name = line.left(eq).trimmed().toStdString();
+    if (name.empty() || name.find(' ') != std::string::npos) return;
+    if (chart_->params.has_colour && name == chart_->params.coloraccordingto &&
+        QMessageBox::question(this, "Color Scheme",
+                              "You are selecting the same parameter to color the chart, if you proceed any changes "
+                              "to the color or the limits will be discarded.",
+                              QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+        return;
+    chart_->params.coloraccordingto = name;
+    chart_->params.has_colour = true;
+    chart_->color.quantity = name;
+    chart_->color.keep_user_limits = false;
+    chart_->color.unit = 0;
+    recolour();
 }
 
 void ChartWindow::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -336,7 +374,8 @@ void ChartWindow::mouseDoubleClickEvent(QMouseEvent* e) {
     int displ = chart_->params.displ == 0 ? 1 : chart_->params.displ;
     OpenKind kind = displ == 2 ? OpenKind::Table : displ == 3 ? OpenKind::Plot : OpenKind::Draw;
     if (e->modifiers() & Qt::ShiftModifier) kind = OpenKind::Table;
-    emit open_nuclide_requested(n->a, n->z, kind, QString());
+    // A slope chart hands the band plot its reference line.
+    emit open_nuclide_requested(n->a, n->z, kind, QString::fromStdString(slope_special_text(*chart_, *n)));
 }
 
 void ChartWindow::edit_legend_colour(int i) {
@@ -431,6 +470,11 @@ void ChartWindow::select_field() {
     FieldDialog d(*chart_, this);
     if (d.exec() != QDialog::Accepted) return;
     ApplyFieldChoice(*chart_, d.chosen(), d.isomer());
+    // The boxes get the lines of the new field: the chart is built for it
+    // (the field's values come from the chart databases), then coloured.
+    const QPointer<ChartWindow> self(this);
+    if (!building_ && !AnyChartBuilding()) build();
+    if (!self) return;
     recolour();
     select_colour_scheme();
 }
@@ -465,6 +509,8 @@ void ChartWindow::show_navigation() {
     if (!navigation_) {
         auto* nav = new SmallChart(this, window());
         nav->setWindowFlag(Qt::Tool);
+        auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), nav);
+        connect(escape, &QShortcut::activated, nav, &QWidget::close);
         const double aspect = view_->xmax() > 0 ? double(view_->ymax()) / view_->xmax() : 0.7;
         nav->resize(320, std::clamp(static_cast<int>(320 * aspect), 120, 400));
         // At the top right of the main window, clear of its menus and tool bar.
@@ -474,6 +520,17 @@ void ChartWindow::show_navigation() {
     }
     navigation_->show();
     navigation_->update();
+}
+
+void ChartWindow::set_tool_windows_shown(bool shown) {
+    if (!shown) {
+        if (list_) list_->close();
+        navigation_hidden_ = navigation_ && navigation_->isVisible();
+        if (navigation_hidden_) navigation_->hide();
+        return;
+    }
+    if (navigation_hidden_ && navigation_) navigation_->show();
+    navigation_hidden_ = false;
 }
 
 void ChartWindow::toggle_navigation() {
@@ -502,8 +559,12 @@ void ChartWindow::set_id_font_size() {
 void ChartWindow::set_title_font_size() {
     int v = 0;
     if (font_prompt("Chart title font size", "Input a new font size <5 to 90>:", chart_->title_font_size, v) &&
-        view_->set_title_font_size(v))
+        view_->set_title_font_size(v)) {
+        // The title shows, in its new size.
+        view_->scroll_to_show(view_->title_rect());
+        sync_scroll_bars();
         edited();
+    }
 }
 
 void ChartWindow::set_data_font_size() {
@@ -517,15 +578,21 @@ void ChartWindow::set_legend_title_font_size() {
     int v = 0;
     if (font_prompt("Chart legend title font size", "Input a new font size <5 to 50>:", chart_->legend_title_font_size,
                     v) &&
-        view_->set_legend_title_font_size(v))
+        view_->set_legend_title_font_size(v)) {
+        view_->scroll_to_show(view_->legend_rect());
+        sync_scroll_bars();
         edited();
+    }
 }
 
 void ChartWindow::set_legend_font_size() {
     int v = 0;
     if (font_prompt("Chart legend font size", "Input a new font size <5 to 50>:", chart_->legend_font_size, v) &&
-        view_->set_legend_font_size(v))
+        view_->set_legend_font_size(v)) {
+        view_->scroll_to_show(view_->legend_rect());
+        sync_scroll_bars();
         edited();
+    }
 }
 
 QMenu* ChartWindow::context_menu() {

@@ -135,7 +135,14 @@ public slots:
     void toggle_decay_chain();
     void toggle_hide_data();
     void toggle_navigation();
+    // A line of a nuclide's list chosen: the quantity it names ("LogT=...")
+    // colours the chart (the same one again only after a question).
+    void colour_by_line(const QString& line);
     void show_navigation();
+    // The chart's own tool windows (navigation, the nuclide's lines) show
+    // while the chart is the active view and step back while another is;
+    // what was open comes back.
+    void set_tool_windows_shown(bool shown);
     void set_id_font_size();
     void set_title_font_size();
     void set_data_font_size();
@@ -181,6 +188,7 @@ private:
     bool syncing_ = false;
     QPointer<QListWidget> list_;
     QPointer<SmallChart> navigation_;
+    bool navigation_hidden_ = false;  // stepped back for another view; shown again with the chart
 };
 
 }  // namespace kestrova::chart::qt

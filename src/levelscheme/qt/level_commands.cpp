@@ -26,6 +26,24 @@ void install_level_commands(CommandRegistry<LevelView>& r) {
     r.add(
         cmd::ParentNuclei, [](LevelView& v) { v.toggle_parent(); },
         [has_data](const LevelView& v) { return has_data(v) && v.scheme().can_show_parent(); });
+    // The last gamma operation undone (a second undo redoes it); gamma
+    // coincidences; the cursor's two modes.
+    // Gamma operations belong to the level mode.
+    const auto level_mode = [has_data](const LevelView& v) { return has_data(v) && !v.scheme().layout().band_mode; };
+    // Undo once a gamma operation was made (a new data set or selection
+    // leaves nothing to undo: the undo would exchange the Display with
+    // itself).
+    r.add(
+        cmd::LevelUndo, [](LevelView& v) { v.undo_gating(); },
+        [level_mode](const LevelView& v) { return level_mode(v) && v.scheme().gating().op() != OpExchange; });
+    r.add(
+        cmd::Coincidences, [](LevelView& v) { v.coincidences(); }, level_mode);
+    r.add(
+        cmd::HandCursor, [](LevelView& v) { v.hand_cursor(); }, has_data,
+        [](const LevelView& v) { return v.hand_mode(); });
+    r.add(
+        cmd::ArrowCursor, [](LevelView& v) { v.arrow_cursor(); }, has_data,
+        [](const LevelView& v) { return !v.hand_mode(); });
     add(cmd::LevelFontSize, &LevelView::set_level_font_size);
     add(cmd::GammaFontSize, &LevelView::set_gamma_font_size);
     add(cmd::DecayFontSize, &LevelView::set_decay_font_size);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QImage>
@@ -26,8 +27,11 @@
 #include <cstdlib>
 #include <memory>
 
+#include "common/command_ids.hpp"
 #include "gfx/qt/qt_canvas.hpp"
 #include "levelscheme/hit_test.hpp"
+#include "levelscheme/qt/level_commands.hpp"
+#include "levelscheme/scheme_printout.hpp"
 #include "levelscheme/view_status.hpp"
 
 namespace kestrova::levelscheme::qt {
@@ -47,6 +51,26 @@ bool ask_number(QWidget* parent, std::string_view title, const QString& prompt, 
 }
 
 constexpr int kScrollStep = 20;
+
+// Chooses a gate's button when the user clicks or tabs into one of its
+// fields (not when the dialog merely opens with the focus there).
+class FocusChoosesGate : public QObject {
+public:
+    FocusChoosesGate(QRadioButton* radio, QObject* parent) : QObject(parent), radio_(radio) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::FocusIn) {
+            const Qt::FocusReason r = static_cast<QFocusEvent*>(e)->reason();
+            if (r == Qt::MouseFocusReason || r == Qt::TabFocusReason || r == Qt::BacktabFocusReason)
+                radio_->setChecked(true);
+        }
+        return false;
+    }
+
+private:
+    QRadioButton* radio_;
+};
 
 }  // namespace
 
@@ -76,6 +100,64 @@ void LevelView::set_filter(const ensdf::SelectLevelFilter& filter) {
     changed();
 }
 
+void LevelView::UpdateDS(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection*,
+                         bool handed) {
+    // A new data set resets the scheme (layer, legend, parent box) and
+    // takes the filter; one handed over by another view is kept as given,
+    // however crowded.
+    narrowed_text_.clear();
+    scheme_.set_dataset(nullptr);
+    scheme_.set_filter(filter);
+    set_dataset(data);
+    if (handed) crowding_pending_ = false;
+}
+
+void LevelView::UpdateBand(const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection*) {
+    narrowed_text_.clear();
+    set_filter(filter);
+    send_status(resting_status());
+}
+
+void LevelView::set_font_sizes(const common::ViewFontSizes& sizes) {
+    // The defaults: font sizes and the columns where the layout puts them.
+    scheme_.reset_columns();
+    set_font_sizes(sizes.level, sizes.gamma, sizes.decay);
+}
+
+bool LevelView::save_own_size() {
+    scheme_.save_view_size();
+    return true;
+}
+
+bool LevelView::handles(int id) const { return level_commands().enabled(id, *this); }
+
+void LevelView::command(int id) { level_commands().run(id, *this); }
+
+bool LevelView::installed(int id) const { return level_commands().contains(id); }
+
+std::optional<bool> LevelView::checked(int id) const { return level_commands().checked(id, *this); }
+
+std::optional<ensdf::qt::PrintJob> LevelView::print_job(const std::string& file_path) {
+    if (!scheme_.dataset()) return std::nullopt;
+    ensdf::qt::PrintJob job;
+    job.content = std::make_unique<print::SchemePrintContent>(scheme_, file_path);
+    job.kind = print::PrintKind::LevelView;
+    job.title = scheme_.title();
+    return job;
+}
+
+QString LevelView::resting_status() const {
+    if (narrowed_text_.isEmpty()) return layer_text_;
+    if (layer_text_.isEmpty()) return narrowed_text_;
+    return narrowed_text_ + "; " + layer_text_;
+}
+
+void LevelView::send_status(const QString& text) {
+    if (text == status_) return;
+    status_ = text;
+    emit requests().status_text(text);
+}
+
 void LevelView::set_font_sizes(int level, int gamma, int decay) {
     FontSizes& f = scheme_.layout().fonts;
     f.level = level;
@@ -85,7 +167,7 @@ void LevelView::set_font_sizes(int level, int gamma, int decay) {
 }
 
 void LevelView::changed() {
-    emit title_changed(QString::fromStdString(scheme_.title()));
+    emit requests().title_changed(QString::fromStdString(scheme_.title()));
     viewport()->update();
 }
 
@@ -114,6 +196,9 @@ void LevelView::paintEvent(QPaintEvent* event) {
     if (L.band_mode) {
         const gfx::Point origin = scheme_.to_document({0, 0});
         draw_band_mover(canvas, mover_, {-origin.x, -origin.y});
+        // The selected title, and while an edge is dragged the box it will take.
+        if (title_selected_ >= 0)
+            draw_title_selection(canvas, L, title_selected_, title_edge_, title_drag_x_, {-origin.x, -origin.y});
     } else if (handle_) {
         draw_handle_guide(canvas, handle_x_, viewport()->height());
     }
@@ -125,14 +210,23 @@ void LevelView::laid_out() {
     const QString layer = QString::fromStdString(layer_status_text(scheme_.layout()));
     if (layer != layer_text_) {
         layer_text_ = layer;
-        emit layer_text(layer);
+        send_status(resting_status());
     }
     if (!crowding_pending_) return;
     crowding_pending_ = false;
     if (auto lowest = lowest_levels_that_fit(scheme_.layout())) {
         // Not from within the paint: the receiver selects anew.
-        QTimer::singleShot(
-            0, this, [this, l = *lowest] { emit crowded(l.filter, QString::fromStdString(lowest_levels_text(l))); });
+        QTimer::singleShot(0, this, [this, l = *lowest] {
+            const QString text = QString::fromStdString(lowest_levels_text(l));
+            // Chosen for the user, so the selection's remarks on the data
+            // stay quiet.
+            DiagnosticSink* sink = scheme_.sink();
+            scheme_.set_sink(nullptr);
+            emit requests().narrowed(l.filter, text);
+            scheme_.set_sink(sink);
+            narrowed_text_ = text;
+            send_status(resting_status());
+        });
     }
 }
 
@@ -194,11 +288,20 @@ void LevelView::keyPressEvent(QKeyEvent* event) {
 QMenu* LevelView::context_menu() {
     if (menu_) return menu_;
     menu_ = new QMenu(this);
-    menu_->addAction(tr("&Undo"), this, &LevelView::undo_requested);
-    menu_->addAction(tr("Select &DataSet ..."), this, &LevelView::select_dataset_requested);
-    menu_->addAction(tr(" &Reset selection to all levels"), this, &LevelView::reset_selection_requested);
-    menu_->addAction(tr(" Select &Levels ..."), this, &LevelView::select_levels_requested);
-    menu_->addAction(tr(" Select &Band(s)..."), this, &LevelView::select_bands_requested);
+    // Undo is the view's own (the last gamma operation); the selection
+    // commands go to the frame.
+    QAction* undo = menu_->addAction(tr("&Undo"), this, &LevelView::undo_gating);
+    undo->setStatusTip(tr("Undo last operation"));
+    const auto request = [this](const QString& text, int id) {
+        return menu_->addAction(text, this, [this, id] { emit requests().command_requested(id); });
+    };
+    request(tr("Select &DataSet ..."), cmd::SelectDataSet);
+    // Only a narrowed scheme can be reset to every level.
+    QAction* reset = request(tr(" &Reset selection to all levels"), cmd::ResetSelection);
+    connect(menu_, &QMenu::aboutToShow, reset,
+            [this, reset] { reset->setEnabled(scheme_.filter().Flag != ensdf::FilterKind::CompleteDS); });
+    request(tr(" Select &Levels ..."), cmd::SelectLevels);
+    request(tr(" Select &Band(s)..."), cmd::SelectBands);
     menu_->addAction(tr("&Set Scale..."), this, &LevelView::set_scale);
     menu_->addAction(tr("Set &Layer..."), this, &LevelView::set_layer);
     QMenu* fonts = menu_->addMenu(tr("Set &font size"));
@@ -212,11 +315,24 @@ QMenu* LevelView::context_menu() {
         ->setStatusTip(tr("Displays coincidences"));
     gating->addAction(tr("&Memory operations..."), this, &LevelView::memory_operations)
         ->setStatusTip(tr("Opens dialog box for logical operations"));
-    gating->addAction(tr("&Undo gamma operation"), this, &LevelView::undo_gating)
-        ->setStatusTip(tr("Undo last operation"));
+    QAction* undo_gamma = gating->addAction(tr("&Undo gamma operation"), this, &LevelView::undo_gating);
+    undo_gamma->setStatusTip(tr("Undo last operation"));
+    // Both undo entries only while there is something to undo.
+    connect(menu_, &QMenu::aboutToShow, this, [this, undo, undo_gamma] {
+        const bool can = level_commands().enabled(cmd::LevelUndo, *this);
+        undo->setEnabled(can);
+        undo_gamma->setEnabled(can);
+    });
+    gating->addAction(tr("&Store..."), this, &LevelView::store_display)
+        ->setStatusTip(tr("Stores current set of selected-gammas to a storage memory"));
+    gating->addAction(tr("E&xchange..."), this, &LevelView::exchange_display)
+        ->setStatusTip(tr("Exchanges spectrum in \"Display\" memory and a storage memory"));
+    gating->addAction(tr("&Or..."), this, &LevelView::or_display)
+        ->setStatusTip(tr("Logical operation OR, to operate spectrums in \"Display\" memory and a storage memory"));
     QAction* hand = gating->addAction(tr("&Hand mode"), this, &LevelView::set_hand_mode);
     hand->setCheckable(true);
     hand->setStatusTip(tr("Change cursor to hand mode"));
+    connect(menu_, &QMenu::aboutToShow, hand, [this, hand] { hand->setChecked(hand_mode_); });
     return menu_;
 }
 
@@ -342,6 +458,8 @@ void LevelView::mousePressEvent(QMouseEvent* event) {
             viewport()->update();
             return;
         }
+        // Beside a handle the click does nothing: the Display stays.
+        if (!hand_mode_ && in_handle_row(L, doc)) return;
     }
     if (hand_mode_) {
         hand_press_ = event->position().toPoint();
@@ -352,6 +470,7 @@ void LevelView::mousePressEvent(QMouseEvent* event) {
     if (L.band_mode) {
         if (title_selected_ >= 0) {
             title_edge_ = title_edge_at(L, title_selected_, doc);
+            title_drag_x_ = doc.x;
             if (title_edge_ >= 0) return;
             title_selected_ = -1;
         }
@@ -375,14 +494,14 @@ void LevelView::mousePressEvent(QMouseEvent* event) {
     } else if (!ctrl) {
         G.set_normal();
     }
-    viewport()->update();
+    gated();
 }
 
 void LevelView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton && !hand_mode_ && !scheme_.layout().band_mode &&
         scheme_.gating().op() == OpGammaClick) {
         scheme_.gating().keep_marked();
-        viewport()->update();
+        gated();
         return;
     }
     QAbstractScrollArea::mouseDoubleClickEvent(event);
@@ -399,8 +518,9 @@ void LevelView::mouseMoveEvent(QMouseEvent* event) {
             viewport()->setCursor(Qt::SizeAllCursor);
         else if (!hand_mode_ && handle_ == 0)
             viewport()->unsetCursor();
+        // Over a gamma its values; elsewhere what the view says at rest.
         const int g = gamma_under(L, doc);
-        emit status_text(g >= 0 ? QString::fromStdString(gamma_hover_text(*L.ds, g)) : QString());
+        send_status(g >= 0 ? QString::fromStdString(gamma_hover_text(*L.ds, g)) : resting_status());
         return;
     }
     if (handle_ && !viewport()->rect().contains(event->position().toPoint())) {
@@ -412,6 +532,9 @@ void LevelView::mouseMoveEvent(QMouseEvent* event) {
         viewport()->update();
     } else if (L.band_mode && mover_.dragging) {
         mover_.pointer = doc;  // the outline follows the pointer
+        viewport()->update();
+    } else if (L.band_mode && title_selected_ >= 0 && title_edge_ >= 0) {
+        title_drag_x_ = doc.x;  // the title's new edge follows the pointer
         viewport()->update();
     }
 }
@@ -489,7 +612,10 @@ void LevelView::mouseReleaseEvent(QMouseEvent* event) {
         }
         return;
     }
-    if (mover_.selected < 0) title_selected_ = hit_title_box(L, doc);
+    if (mover_.selected < 0) {
+        title_selected_ = hit_title_box(L, doc);
+        viewport()->update();
+    }
 }
 
 void LevelView::focusOutEvent(QFocusEvent* event) {
@@ -527,6 +653,7 @@ void LevelView::energy_gate() {
             QRadioButton* radio = radios[static_cast<std::size_t>(g)];
             connect(edit, &QLineEdit::textEdited, radio, [radio] { radio->setChecked(true); });
             connect(edit, &QLineEdit::selectionChanged, radio, [radio] { radio->setChecked(true); });
+            edit->installEventFilter(new FocusChoosesGate(radio, edit));
         }
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
@@ -538,7 +665,7 @@ void LevelView::energy_gate() {
     for (std::size_t g = 0; g < 8; ++g)
         texts[g] = {fields[2 * g]->text().toStdString(), fields[2 * g + 1]->text().toStdString()};
     G.set_gate(chosen, texts);
-    viewport()->update();
+    gated();
 }
 
 void LevelView::memory_operations() {
@@ -602,7 +729,7 @@ void LevelView::memory_operations() {
             G.undo();
         fill();
         pending->clear();
-        viewport()->update();
+        gated();
     };
     int col = 0;
     for (const char* name : {"Store", "Recall", "And", "Or", "Diff", "Exch"}) {
@@ -627,12 +754,48 @@ void LevelView::memory_operations() {
     grid->addWidget(ok, 8, 5);
     connect(ok, &QPushButton::clicked, d, &QDialog::close);
     fill();
+    // Operations from the menus and the mouse show in the dialog too.
+    connect(this, &LevelView::gating_changed, d, fill);
     d->show();
 }
 
 void LevelView::undo_gating() {
     scheme_.gating().undo();
+    gated();
+}
+
+std::optional<int> LevelView::ask_memory(const QString& operation) {
+    const QStringList memories{"A", "B", "C", "D"};
+    bool ok = false;
+    const QString m = QInputDialog::getItem(this, operation, tr("Storage memory:"), memories, 0, false, &ok);
+    if (!ok) return std::nullopt;
+    return static_cast<int>(memories.indexOf(m)) + 1;
+}
+
+void LevelView::store_display() {
+    if (const auto ist = ask_memory(tr("Store"))) {
+        scheme_.gating().store(*ist);
+        gated();
+    }
+}
+
+void LevelView::exchange_display() {
+    if (const auto ist = ask_memory(tr("Exchange"))) {
+        scheme_.gating().exchange(*ist);
+        gated();
+    }
+}
+
+void LevelView::or_display() {
+    if (const auto ist = ask_memory(tr("Or"))) {
+        scheme_.gating().op_or(*ist);
+        gated();
+    }
+}
+
+void LevelView::gated() {
     viewport()->update();
+    emit gating_changed();
 }
 
 void LevelView::coincidences() {
@@ -666,7 +829,7 @@ void LevelView::coincidences() {
     else if (or_button->isChecked())
         mode = CoinOr;
     G.calc_coincidence(delT, mode);
-    viewport()->update();
+    gated();
 }
 
 }  // namespace kestrova::levelscheme::qt

@@ -47,8 +47,13 @@ ReferenceWindow::ReferenceWindow(QWidget* parent) : QWidget(parent), view_(new Q
     setWindowTitle(QStringLiteral("Nuclear Science References"));
     auto* bar = new QToolBar(this);
     bar->addAction(QStringLiteral("&Search NSR..."), this, &ReferenceWindow::searchTyped);
-    bar->addAction(QStringLiteral("Search A&uthor..."), this, &ReferenceWindow::authorSearchRequested);
+    author_ = bar->addAction(QStringLiteral("Search A&uthor..."), this, &ReferenceWindow::authorSearchRequested);
+    author_->setCheckable(true);
+    // A click asks for the search; the check mark follows the dialog.
+    connect(author_, &QAction::triggered, author_, [this] { author_->setChecked(!author_->isChecked()); });
     bar->addAction(QStringLiteral("Save &As..."), this, &ReferenceWindow::saveAs);
+    bar->addAction(QStringLiteral("&Print..."), this, [this] { emit printRequested(false); });
+    bar->addAction(QStringLiteral("Print Pre&view"), this, [this] { emit printRequested(true); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(bar);
@@ -63,6 +68,8 @@ QString ReferenceWindow::html() const {
     for (const auto& t : listing_.texts) h += QStringLiteral("<p>") + entry_html(t) + QStringLiteral("</p>");
     return h;
 }
+
+void ReferenceWindow::setAuthorSearchShown(bool shown) { author_->setChecked(shown); }
 
 void ReferenceWindow::setListing(const Listing& listing) {
     listing_ = listing;

@@ -31,6 +31,9 @@ public:
     // `error` set when the file could not be written.
     bool saveText(const QString& path, QString& error) const;
 
+    // "Search Author" is checked while the author search is open.
+    void setAuthorSearchShown(bool shown);
+
     // The typed-keynumber rule: trailing blanks cut; one character or none
     // becomes "00AA00".
     static QString typedKeyRef(const QString& typed);
@@ -42,9 +45,12 @@ public slots:
 signals:
     void keyRefRequested(const QString& keyref);
     void authorSearchRequested();
+    // "&Print..." and "Print Pre&view" of the listed entries.
+    void printRequested(bool preview);
 
 private:
     QTextBrowser* view_;
+    class QAction* author_ = nullptr;
     Listing listing_;
 };
 

@@ -13,7 +13,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "common/command_ids.hpp"
 #include "gfx/qt/qt_canvas.hpp"
+#include "plot/plot_printout.hpp"
 
 namespace kestrova::plot::qt {
 
@@ -102,6 +104,56 @@ PlotView::PlotView(std::string_view x_name, std::string_view y_name, QWidget* pa
     setFocusPolicy(Qt::StrongFocus);
     setMinimumSize(120, 80);
     plot_.set_client_size(width(), height());
+    // What the frame hears of this view.
+    ensdf::qt::DataSetRequests& r = requests();
+    connect(this, &PlotView::title_changed, &r, &ensdf::qt::DataSetRequests::title_changed);
+    const std::pair<void (PlotView::*)(), int> asks[] = {{&PlotView::select_dataset_requested, cmd::SelectDataSet},
+                                                         {&PlotView::reset_selection_requested, cmd::ResetSelection},
+                                                         {&PlotView::select_levels_requested, cmd::SelectLevels},
+                                                         {&PlotView::select_bands_requested, cmd::SelectBands},
+                                                         {&PlotView::view_level_requested, cmd::ViewLevel},
+                                                         {&PlotView::view_table_requested, cmd::ViewTable}};
+    for (const auto& [signal, id] : asks) connect(this, signal, &r, [&r, id = id] { emit r.command_requested(id); });
+}
+
+void PlotView::UpdateDS(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection*,
+                        bool) {
+    before_.reset();
+    narrowed_ = filter.Flag != ensdf::FilterKind::CompleteDS;
+    set_dataset(data, filter);
+}
+
+void PlotView::UpdateBand(const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection*) {
+    before_.reset();
+    narrowed_ = filter.Flag != ensdf::FilterKind::CompleteDS;
+    set_filter(filter);
+}
+
+bool PlotView::handles(int id) const { return id == cmd::LevelUndo && before_.has_value(); }
+
+bool PlotView::installed(int id) const { return id == cmd::LevelUndo; }
+
+void PlotView::command(int id) {
+    if (id == cmd::LevelUndo) undo();
+}
+
+std::optional<ensdf::qt::PrintJob> PlotView::print_job(const std::string& file_path) {
+    if (!data_) return std::nullopt;
+    ensdf::qt::PrintJob job;
+    job.content = std::make_unique<PlotPrintContent>(plot_, width(), height(), file_path, data_->dsid());
+    job.kind = print::PrintKind::PlotView;
+    job.title = plot_.title();
+    return job;
+}
+
+void PlotView::keep_for_undo() { before_ = plot_; }
+
+bool PlotView::undo() {
+    if (!before_) return false;
+    std::swap(plot_, *before_);
+    plot_.set_client_size(width(), height());
+    changed();
+    return true;
 }
 
 void PlotView::set_dataset(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter) {
@@ -179,6 +231,7 @@ QMenu* PlotView::quantity_menu(bool vertical, QPoint global) {
         a->setChecked(n == current);
         const std::string chosen(n);
         connect(a, &QAction::triggered, this, [this, vertical, chosen] {
+            keep_for_undo();
             if (vertical)
                 plot_.set_y(y_quantity(chosen));
             else
@@ -194,13 +247,24 @@ QMenu* PlotView::context_menu(QPoint global) {
     auto* menu = new QMenu(this);
     menu->setObjectName("plotContextMenu");
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    void (PlotView::*const requests[])() = {
-        &PlotView::undo_requested,          &PlotView::select_dataset_requested, &PlotView::reset_selection_requested,
-        &PlotView::select_levels_requested, &PlotView::select_bands_requested,   &PlotView::view_level_requested,
-        &PlotView::view_table_requested};
+    // Undo is the plot's own; the other entries go to the frame.
+    void (PlotView::*const requests[])() = {nullptr,
+                                            &PlotView::select_dataset_requested,
+                                            &PlotView::reset_selection_requested,
+                                            &PlotView::select_levels_requested,
+                                            &PlotView::select_bands_requested,
+                                            &PlotView::view_level_requested,
+                                            &PlotView::view_table_requested};
     for (std::size_t i = 0; i < kContextMenu.size(); ++i) {
         QAction* a = menu->addAction(qs(kContextMenu[i]));
         const auto request = requests[i];
+        if (!request) {
+            a->setEnabled(before_.has_value());
+            connect(a, &QAction::triggered, this, [this] { undo(); });
+            continue;
+        }
+        // Only a narrowed plot can be reset to every level.
+        if (request == &PlotView::reset_selection_requested) a->setEnabled(narrowed_);
         connect(a, &QAction::triggered, this, [this, request] { emit(this->*request)(); });
     }
     menu->popup(global);
@@ -223,6 +287,7 @@ PlotStyleDialog* PlotView::define_plot_style() {
 }
 
 void PlotView::apply_axes(const AxesDialog& d) {
+    keep_for_undo();
     plot_.apply_axis_fields(true, d.fields(true));
     plot_.apply_axis_fields(false, d.fields(false));
     update();

@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "ensdf/ensdf.hpp"
+#include "ensdf/qt/dataset_view.hpp"
 #include "ensdf/selection.hpp"
 #include "plot/band_plot.hpp"
 
@@ -48,7 +49,7 @@ public:
     explicit PlotStyleDialog(QWidget* parent = nullptr);
 };
 
-class PlotView : public QWidget {
+class PlotView : public QWidget, public ensdf::qt::DataSetView {
     Q_OBJECT
 public:
     // The quantities by name (the settings' "xQuantity" and "yQuantity").
@@ -76,9 +77,24 @@ public:
     PlotStyleDialog* define_plot_style();
     // The OK of "Define Axes".
     void apply_axes(const AxesDialog& d);
+    // Undo: the quantities and axes before the last change of them (a
+    // second undo brings the change back); whether there was one.
+    bool undo();
+
+    // The face of a data-set view.
+    QWidget* widget() override { return this; }
+    void UpdateDS(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection* selection,
+                  bool handed) override;
+    void UpdateBand(const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection* selection) override;
+    void set_font_sizes(const common::ViewFontSizes&) override {}
+    void set_special_text(std::string_view text) override { set_creation_text(text); }
+    bool handles(int id) const override;
+    void command(int id) override;
+    bool installed(int id) const override;
+    std::optional<bool> checked(int) const override { return std::nullopt; }
+    std::optional<ensdf::qt::PrintJob> print_job(const std::string& file_path) override;
 
 signals:
-    void undo_requested();
     void select_dataset_requested();
     void reset_selection_requested();
     void select_levels_requested();
@@ -96,8 +112,13 @@ protected:
 
 private:
     void changed();
+    // Keeps the plot as it is for Undo, before a change of its quantities
+    // or axes.
+    void keep_for_undo();
 
     BandPlot plot_;
+    std::optional<BandPlot> before_;  // what Undo brings back
+    bool narrowed_ = false;           // a level or band selection narrows the plot
     ensdf::Ensdf* data_ = nullptr;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/qt/editor_view.hpp"
 
+#include <QPointer>
+
 #include <QFile>
 #include <QFontMetricsF>
 #include <QSaveFile>
@@ -40,8 +42,7 @@ EditorView::EditorView(ViewHost& host, Document& doc, std::size_t template_index
     setFocusProxy(edit_);
 }
 
-void EditorView::setup_window() {
-    host_.get_prev();
+void EditorView::setup_window(ViewHandover) {
     // 8-bit text with its own line ends; written back the same way.
     const EditorText t = editor_text_of_file(doc_->text());
     crlf_ = t.crlf;
@@ -63,6 +64,23 @@ bool EditorView::handles(int id) const {
     case cmd::FileSaveAs: return true;
     case cmd::EditFindNext: return !find_text_.isEmpty();
     case cmd::SendBugReport: return is_bug_report_file(doc_->path());
+    default: return false;
+    }
+}
+
+bool EditorView::installed(int id) const {
+    switch (id) {
+    case cmd::EditUndo:
+    case cmd::EditCut:
+    case cmd::EditCopy:
+    case cmd::EditDelete:
+    case cmd::EditPaste:
+    case cmd::EditClear:
+    case cmd::EditFind:
+    case cmd::EditReplace:
+    case cmd::FileSaveAs:
+    case cmd::EditFindNext:
+    case cmd::SendBugReport: return true;
     default: return false;
     }
 }
@@ -151,9 +169,10 @@ void EditorView::send_bug_report() {
     QFile saved(path);
     if (!saved.open(QIODevice::ReadOnly)) return;
     const std::string report = saved.readAll().toStdString();
+    const QPointer<EditorView> self(this);
     const auto reply = ask_line_server(host_.core().settings(), remote::kBugReport, report, host_.sink(),
                                        "\nThe report was saved as\n" + ss(path));
-    if (!reply) return;
+    if (!reply || !self) return;
     const std::string response = *remote::local_target(remote::kBugReport, host_.core().app_dir(), "");
     std::string error;
     if (!nsr::write_file_atomic(response, *reply, error)) {

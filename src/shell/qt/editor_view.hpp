@@ -14,8 +14,9 @@ class EditorView final : public ViewBase {
 public:
     EditorView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent = nullptr);
 
-    void setup_window() override;
+    void setup_window(ViewHandover h) override;
     bool handles(int id) const override;
+    bool installed(int id) const override;
     void command(int id) override;
     bool may_close() override;
 

@@ -1,10 +1,13 @@
 #include "shell/qt/internet_source.hpp"
 
 #include <QApplication>
+#include <QEventLoop>
+#include <QProgressDialog>
 
 #include "remote/keys.hpp"
 #include "remote/qt/http_transfer.hpp"
 #include "remote/qt/line_client.hpp"
+#include "remote/qt/line_request.hpp"
 #include "remote/remote_files.hpp"
 
 namespace kestrova::shell::qt {
@@ -25,7 +28,7 @@ std::string InternetSource::target(int kind, const std::string& remote) const {
 }
 
 bool InternetSource::start(int kind, const std::string& remote) {
-    transfer_->cancel();
+    cancel();
     kind_ = kind;
     const std::string local = target(kind, remote);
     if (local.empty()) {
@@ -45,19 +48,44 @@ bool InternetSource::start(int kind, const std::string& remote) {
     return true;
 }
 
-void InternetSource::cancel() { transfer_->cancel(); }
+void InternetSource::cancel() {
+    if (!transfer_->running()) return;
+    transfer_->cancel();
+    emit cancelled(kind_);
+}
 
 bool InternetSource::running() const { return transfer_->running(); }
 
 std::optional<std::string> ask_line_server(const common::Settings& settings, int kind, const std::string& request,
                                            DiagnosticSink& sink, const std::string& note) {
     const remote::Endpoint e = remote::endpoint(settings, kind);
+    // The window goes on painting while the server answers; the progress
+    // window (after a moment) offers Cancel.
+    remote::LineRequest ask;
+    QEventLoop wait;
+    bool ok = false;
     std::string reply, error;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool ok = remote::ask_line_server(e.host, e.port, request, reply, error);
+    QObject::connect(&ask, &remote::LineRequest::finished, &wait,
+                     [&](bool done, const QByteArray& r, const QString& why) {
+                         ok = done;
+                         reply.assign(r.constData(), static_cast<std::size_t>(r.size()));
+                         error = why.toStdString();
+                         wait.quit();
+                     });
+    QProgressDialog progress(QStringLiteral("Waiting for the server at %1...").arg(QString::fromStdString(e.host)),
+                             QStringLiteral("Cancel"), 0, 0, QApplication::activeWindow());
+    progress.setWindowTitle(QStringLiteral("Kestrova"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(400);
+    QObject::connect(&progress, &QProgressDialog::canceled, &ask, &remote::LineRequest::cancel);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    ask.start(e.host, e.port, request);
+    if (ask.running()) wait.exec();
     QApplication::restoreOverrideCursor();
+    progress.reset();
     if (!ok) {
-        sink.report("Kestrova - Network Error", error + note, Severity::Error);
+        // A request the user cancelled is no failure to report.
+        if (error.rfind("cancelled", 0) != 0) sink.report("Kestrova - Network Error", error + note, Severity::Error);
         return std::nullopt;
     }
     if (const auto refused = remote::refused_reply(reply)) {

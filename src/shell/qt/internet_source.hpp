@@ -32,8 +32,9 @@ public:
     std::string target(int kind, const std::string& remote) const;
 
     // Starts fetching `remote`; false (with `failed` emitted) when the name
-    // is refused.
+    // is refused. A transfer still running is cancelled (`cancelled`).
     bool start(int kind, const std::string& remote);
+    // Stops the running transfer, which ends with `cancelled`.
     void cancel();
     bool running() const;
     int kind() const { return kind_; }
@@ -45,6 +46,9 @@ signals:
     void progress(const QString& text);
     void arrived(int kind, const QString& path);
     void failed(int kind, const QString& message);
+    // The transfer of `kind` was stopped (by the user, or replaced by
+    // another): whoever waits for it stops waiting.
+    void cancelled(int kind);
 
 private:
     const common::Settings& settings_;

@@ -31,7 +31,6 @@
 #include "common/command_ids.hpp"
 #include "common/paths.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
-#include "levelscheme/qt/level_view.hpp"
 #include "print/qt/print_commands.hpp"
 #include "shell/commands.hpp"
 #include "shell/first_start.hpp"
@@ -67,11 +66,11 @@ private:
     ViewBase* view_;
 };
 
+bool shift_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
+
 namespace {
 
 ViewBase* view_of(QMdiSubWindow* w) { return w ? qobject_cast<ViewBase*>(w->widget()) : nullptr; }
-
-bool shift_held() { return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier; }
 
 // Commands the main window answers by itself.
 constexpr int kShellCommands[] = {
@@ -203,7 +202,7 @@ void MainWindow::drop_files(const std::vector<std::string>& paths) {
     for (const OpenRequest& r : core_.drop_files(paths, sink_)) open_request(r);
 }
 
-ViewBase* MainWindow::open_request(const OpenRequest& r) {
+ViewBase* MainWindow::open_request(const OpenRequest& r, ViewHandover h) {
     if (r.template_index >= kTemplates.size()) return nullptr;
     if (core_.debug()) core_.log().print("TMyApp open \"%s\" template %zu\n", r.path.c_str(), r.template_index);
     auto doc = std::make_shared<Document>(r.path, r.template_index, sink_);
@@ -216,41 +215,23 @@ ViewBase* MainWindow::open_request(const OpenRequest& r) {
     core_.document_opened(r.path);
     Document* d = doc.get();
     docs_.push_back(std::move(doc));
-    ViewBase* v = open_view(d, r.template_index);
+    ViewBase* v = open_view(d, r.template_index, std::move(h));
     if (!v) close_document(d);
     return v;
 }
 
-ViewBase* MainWindow::open_view(Document* doc, std::size_t t) {
+ViewBase* MainWindow::open_view(Document* doc, std::size_t t, ViewHandover h) {
     if (!doc || t >= kTemplates.size()) return nullptr;
     show_start_page(false);
-    ViewBase* view = nullptr;
-    switch (kTemplates[t].view) {
-    case ViewKind::Chart: {
-        auto* chart = new ChartView(*this, *doc, t);
-        // A close of the main window asked for during a build happens when it ends.
-        connect(chart, &ChartView::build_finished, this, [this] {
-            if (close_after_build_)
-                QTimer::singleShot(0, this, [this] {
-                    close_after_build_ = false;
-                    close();
-                });
-        });
-        view = chart;
-        break;
-    }
-    case ViewKind::Editor: view = new EditorView(*this, *doc, t); break;
-    case ViewKind::LevelScheme:
-    case ViewKind::Table:
-    case ViewKind::Plot: view = new CommonView(*this, *doc, t); break;
-    }
+    ViewBase* view = make_view(kTemplates[t].view, *doc, t);
+    if (!view) return nullptr;
     const ViewFrame f = frame_new_view(core_.settings(), view->kind(), height(), width());
     auto* frame = new ChildFrame(*this, view);
     const int step = 26 * static_cast<int>(mdi_->subWindowList().size() % 8);
     mdi_->addSubWindow(frame);
     frame->resize(std::max(f.width, 100), std::max(f.height, 80));
     frame->move(step, step);  // cascaded
-    view->setup_window();
+    view->setup_window(std::move(h));
     frame->setWindowTitle(view->title());
     if (f.maximized)
         frame->showMaximized();
@@ -258,17 +239,53 @@ ViewBase* MainWindow::open_view(Document* doc, std::size_t t) {
         frame->show();
     mdi_->setActiveSubWindow(frame);
     view_activated(frame);
-    if (auto* e = qobject_cast<EditorView*>(view)) {
-        connect(e->editor(), &QPlainTextEdit::copyAvailable, this, &MainWindow::update_actions);
-        connect(e->editor(), &QPlainTextEdit::undoAvailable, this, &MainWindow::update_actions);
-    }
     return view;
 }
 
-ViewHandover MainWindow::get_prev() {
-    ViewHandover h = std::move(prev_);
-    prev_ = ViewHandover{};
-    return h;
+std::span<const MainWindow::ViewKindEntry> MainWindow::view_kinds() {
+    static const ViewKindEntry kinds[] = {
+        {ViewKind::LevelScheme,
+         [](MainWindow& w, Document& d, std::size_t t) -> ViewBase* { return new CommonView(w, d, t); }, true},
+        {ViewKind::Table,
+         [](MainWindow& w, Document& d, std::size_t t) -> ViewBase* { return new CommonView(w, d, t); }, true, true},
+        {ViewKind::Plot, [](MainWindow& w, Document& d, std::size_t t) -> ViewBase* { return new CommonView(w, d, t); },
+         true},
+        {ViewKind::Editor,
+         [](MainWindow& w, Document& d, std::size_t t) -> ViewBase* {
+             auto* e = new EditorView(w, d, t);
+             connect(e->editor(), &QPlainTextEdit::copyAvailable, &w, &MainWindow::update_actions);
+             connect(e->editor(), &QPlainTextEdit::undoAvailable, &w, &MainWindow::update_actions);
+             return e;
+         },
+         false, false, true},
+        {ViewKind::Chart,
+         [](MainWindow& w, Document& d, std::size_t t) -> ViewBase* {
+             auto* chart = new ChartView(w, d, t);
+             connect(chart, &ChartView::build_finished, &w, &MainWindow::chart_build_finished);
+             return chart;
+         },
+         false, false, false, true},
+    };
+    return kinds;
+}
+
+const MainWindow::ViewKindEntry* MainWindow::view_kind(ViewKind kind) {
+    for (const ViewKindEntry& k : view_kinds())
+        if (k.kind == kind) return &k;
+    return nullptr;
+}
+
+ViewBase* MainWindow::make_view(ViewKind kind, Document& doc, std::size_t t) {
+    const ViewKindEntry* k = view_kind(kind);
+    return k ? k->make(*this, doc, t) : nullptr;
+}
+
+void MainWindow::chart_build_finished() {
+    if (!close_after_build_) return;
+    QTimer::singleShot(0, this, [this] {
+        close_after_build_ = false;
+        close();
+    });
 }
 
 ViewBase* MainWindow::find_view(Document* doc, std::string_view prefix) {
@@ -278,8 +295,6 @@ ViewBase* MainWindow::find_view(Document* doc, std::string_view prefix) {
 }
 
 void MainWindow::focus_view(ViewBase* view) {
-    // The switch that found this view handed nothing over.
-    prev_ = ViewHandover{};
     if (QMdiSubWindow* f = frame_of(view)) {
         mdi_->setActiveSubWindow(f);
         view->setFocus();
@@ -310,7 +325,13 @@ ViewBase* MainWindow::active_view() const {
 }
 
 void MainWindow::view_activated(QMdiSubWindow* w) {
-    if (w) last_active_ = w;
+    if (w) {
+        last_active_ = w;
+        // Another view active: the tool windows of the others step back
+        // (none when the whole main window merely lost the focus).
+        const ViewBase* active = view_of(w);
+        for (ViewBase* v : views()) v->set_active(v == active);
+    }
     if (ViewBase* v = view_of(w)) set_gadgets(v->kind());
     update_actions();
 }
@@ -412,6 +433,13 @@ bool MainWindow::command_enabled(int id) const {
     return v && v->handles(id);
 }
 
+bool MainWindow::command_handled(int id) const {
+    if (std::find(std::begin(kShellCommands), std::end(kShellCommands), id) != std::end(kShellCommands)) return true;
+    if ((id >= cmd::Recent1 && id <= cmd::Recent6) || id == cmd::FileClose || id == cmd::SaveViewSize) return true;
+    const ViewBase* v = active_view();
+    return v && v->installed(id);
+}
+
 void MainWindow::command(int id) {
     if (!command_enabled(id)) return;
     if (id >= cmd::Recent1 && id <= cmd::Recent6) {
@@ -488,8 +516,9 @@ void MainWindow::cm_file_open() {
     if (!c) return;
     const std::string path = ss(QDir::fromNativeSeparators(c->path));
     if (c->filter >= static_cast<int>(shown.size())) {
-        // "All files": the name chooses the view, as on the command line.
-        open_by_name(path);
+        // "All files": the name chooses the view, as on the command line
+        // (Shift: a table).
+        open_by_name(path, shift_held());
         core_.settings().set_cwd_from_file(path);
         return;
     }
@@ -532,24 +561,14 @@ void MainWindow::cm_save_view_size() {
     QMdiSubWindow* f = v ? frame_of(v) : nullptr;
     if (!f) return;
     // A level view writes its client size and its column positions.
-    if (auto* level = f->findChild<levelscheme::qt::LevelView*>()) {
-        level->scheme().save_view_size();
-        return;
-    }
+    if (v->save_own_size()) return;
     const QSize s = f->isMaximized() ? f->normalGeometry().size() : f->size();
     save_view_size(core_.settings(), v->kind(), s.height(), s.width());
 }
 
 void MainWindow::cm_reset_settings() {
     const ViewFontSizes sizes = core_.reset_to_default_settings();
-    if (ViewBase* v = active_view()) {
-        v->set_font_sizes(sizes);
-        if (QMdiSubWindow* f = frame_of(v))
-            if (auto* level = f->findChild<levelscheme::qt::LevelView*>()) {
-                level->scheme().reset_columns();
-                level->viewport()->update();
-            }
-    }
+    if (ViewBase* v = active_view()) v->set_font_sizes(sizes);
 }
 
 }  // namespace kestrova::shell::qt

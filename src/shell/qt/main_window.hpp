@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ class QMenu;
 class QProgressDialog;
 class QStackedWidget;
 class QToolBar;
+class QToolButton;
 
 namespace kestrova::ensdf::qt {
 class NuclideListWindow;
@@ -38,6 +40,9 @@ namespace kestrova::shell::qt {
 class StartPage;
 class InternetSource;
 class ReferenceFrame;
+
+// Whether Shift is held now: a file opened by name opens as a table.
+bool shift_held();
 
 class MainWindow final : public QMainWindow, public ViewHost {
     Q_OBJECT
@@ -57,13 +62,27 @@ public:
     // Opens one file by name (recent files, charts, the nuclide window).
     void open_by_name(const std::string& name, bool shift = false);
     // Carries out a decision of AppCore: a document and its first view.
-    ViewBase* open_request(const OpenRequest& r);
+    ViewBase* open_request(const OpenRequest& r, ViewHandover h = {});
     // Dropped files.
     void drop_files(const std::vector<std::string>& paths);
 
     // ---- commands ----
     void command(int id);
     bool command_enabled(int id) const;
+    // Whether a handler for `id` is installed: the frame's own, or the
+    // focused view's (enabled now or not).
+    bool command_handled(int id) const;
+    // Every command the menu bar and the tool bar offer now, as the window
+    // holds it (menus and switches brought up to date first).
+    struct CommandState {
+        int id = 0;
+        QString text;
+        QString shortcut;
+        bool enabled = false;
+        std::optional<bool> checked;
+        bool handled = false;
+    };
+    std::vector<CommandState> command_states();
     QAction* action(int id) const;
     // Rebuilds the recent-files entries of the File menu (as when it opens).
     void rebuild_recent_menu();
@@ -109,11 +128,10 @@ public:
     DiagnosticSink& sink() override { return sink_; }
     MessagePresenter& presenter() override { return *presenter_; }
     QWidget* main_widget() override { return this; }
-    void set_prev(ViewHandover h) override { prev_ = std::move(h); }
-    ViewHandover get_prev() override;
-    const ViewHandover& peek_prev() const { return prev_; }
-    ViewBase* open_view(Document* doc, std::size_t template_index) override;
-    ViewBase* open_file(const OpenRequest& request) override { return open_request(request); }
+    ViewBase* open_view(Document* doc, std::size_t template_index, ViewHandover h = {}) override;
+    ViewBase* open_file(const OpenRequest& request, ViewHandover h = {}) override {
+        return open_request(request, std::move(h));
+    }
     ViewBase* find_view(Document* doc, std::string_view prefix) override;
     void focus_view(ViewBase* view) override;
     void title_changed(ViewBase* view) override;
@@ -135,8 +153,26 @@ protected:
     void moveEvent(QMoveEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
+    // A kind of view: how it is made, and which menus come with it.
+    struct ViewKindEntry {
+        ViewKind kind;
+        ViewBase* (*make)(MainWindow& w, Document& doc, std::size_t template_index);
+        bool selection_menu = false;  // "&Selection" (data-set views)
+        bool sorting_menu = false;    // "&Sorting" (tables)
+        bool edit_menu = false;       // "&Edit" (the editor)
+        bool chart_menu = false;      // "&Chart"
+    };
+    // Every kind of view, the only place that tells them apart.
+    static std::span<const ViewKindEntry> view_kinds();
+    static const ViewKindEntry* view_kind(ViewKind kind);
+
 private:
     friend class ChildFrame;
+
+    ViewBase* make_view(ViewKind kind, Document& doc, std::size_t template_index);
+    // A chart view's build ended: a close of the window asked for during
+    // the build happens now.
+    void chart_build_finished();
 
     void build_actions();
     void build_menus();
@@ -188,7 +224,6 @@ private:
     std::vector<QAction*> chart_print_actions_;  // "&Chart...", "&Preview Chart..."
     std::vector<QAction*> recent_actions_;
     std::vector<std::shared_ptr<Document>> docs_;
-    ViewHandover prev_;
     std::optional<ViewKind> gadgets_kind_;
     bool gadgets_set_ = false;
     bool closing_ = false;
@@ -197,6 +232,8 @@ private:
     std::unique_ptr<ensdf::Catalog> catalog_;
     ensdf::qt::NuclideListWindow* nuc_list_ = nullptr;
     InternetSource* internet_ = nullptr;
+    QToolButton* transfer_cancel_ = nullptr;  // in the status bar while a transfer runs
+    bool fetch_shift_ = false;                // Shift was held when the nuclide's file was asked for
     ReferenceFrame* references_ = nullptr;
     QPointer<QMdiSubWindow> last_active_;
     QRect normal_rect_;  // the placement "XYHW" keeps while the window is maximized

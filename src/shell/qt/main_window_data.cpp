@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QToolButton>
 
 #include <ctime>
 
@@ -106,7 +107,7 @@ void MainWindow::nuclide_chosen(int A, int Z, int kind) {
     };
     const ensdf::NuclideChoice c = ensdf::choose_nuclide(A, Z, kind, core_.use_internet_db(), store, sink_);
     switch (c.action) {
-    case ensdf::NuclideChoice::Action::Local: open_by_name(c.path); break;
+    case ensdf::NuclideChoice::Action::Local: open_by_name(c.path, shift_held()); break;
     case ensdf::NuclideChoice::Action::Remote:
         // Asked for by the names of the server's tree, which are those of the
         // local database: a server on a file system that tells letter case
@@ -124,6 +125,22 @@ InternetSource& MainWindow::internet() {
                 [this](const QString& text) { statusBar()->showMessage(text); });
         connect(internet_, &InternetSource::arrived, this, &MainWindow::transfer_arrived);
         connect(internet_, &InternetSource::failed, this, &MainWindow::transfer_failed);
+        connect(internet_, &InternetSource::cancelled, this, [this](int kind) {
+            statusBar()->showMessage(QStringLiteral("Transfer cancelled."), 5000);
+            if (kind == remote::kAuthorList && references_) references_->author_list_failed();
+            if (transfer_cancel_) transfer_cancel_->hide();
+        });
+        // A transfer can be stopped from the status bar while it runs.
+        transfer_cancel_ = new QToolButton(this);
+        transfer_cancel_->setObjectName("transferCancel");
+        transfer_cancel_->setText(QStringLiteral("Cancel transfer"));
+        transfer_cancel_->setToolTip(QStringLiteral("Stop the transfer from the data server"));
+        transfer_cancel_->hide();
+        statusBar()->addPermanentWidget(transfer_cancel_);
+        connect(transfer_cancel_, &QToolButton::clicked, internet_, &InternetSource::cancel);
+        connect(internet_, &InternetSource::progress, transfer_cancel_, &QWidget::show);
+        connect(internet_, &InternetSource::arrived, transfer_cancel_, &QWidget::hide);
+        connect(internet_, &InternetSource::failed, transfer_cancel_, &QWidget::hide);
     }
     return *internet_;
 }
@@ -132,6 +149,10 @@ ReferenceFrame& MainWindow::references() {
     if (!references_) {
         references_ = new ReferenceFrame(core_, *presenter_, sink_, this);
         references_->set_fetch_authors([this] { internet().start(remote::kAuthorList, "authors0.lis"); });
+        references_->set_cancel_fetch([this] {
+            if (internet_ && internet_->kind() == remote::kAuthorList) internet_->cancel();
+        });
+        references_->set_choose_folder([this] { cm_show_nsr_database(); });
     }
     return *references_;
 }
@@ -147,6 +168,7 @@ void MainWindow::fetch_data_file(const std::string& remote) {
             focus_view(d->views().front());
             return;
         }
+    fetch_shift_ = shift_held();
     internet().start(remote::kDataFile, remote);
 }
 
@@ -163,7 +185,7 @@ void MainWindow::transfer_arrived(int kind, const QString& path) {
     }
     case remote::kDataFile:
         core_.note_received_file(p);
-        open_by_name(p);
+        open_by_name(p, fetch_shift_);
         break;
     case remote::kAuthorList: references().author_list_arrived(path); break;
     default: break;

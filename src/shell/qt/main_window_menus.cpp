@@ -11,6 +11,8 @@
 #include <QMenuBar>
 #include <QToolBar>
 
+#include <functional>
+#include <set>
 #include <utility>
 
 #include "shell/commands.hpp"
@@ -96,6 +98,7 @@ void MainWindow::build_menus() {
         for (const table::MenuItem& item : v->sort_items()) {
             const int id = item.command;
             QAction* a = sort_menu_->addAction(QString::fromStdString(item.label), this, [this, id] { command(id); });
+            a->setData(id);
             a->setEnabled(v->handles(id));
         }
     });
@@ -153,7 +156,8 @@ void MainWindow::build_menus() {
 }
 
 QMenu* MainWindow::view_menu(ViewKind kind) {
-    if (kind != ViewKind::Chart) return nullptr;
+    const ViewKindEntry* k = view_kind(kind);
+    if (!k || !k->chart_menu) return nullptr;
     update_actions();
     return chart_menu_;
 }
@@ -181,12 +185,11 @@ void MainWindow::update_actions() {
         }
     }
     for (QAction* a : chart_print_actions_) a->setEnabled(command_enabled(a->data().toInt()));
-    const bool data_view =
-        v && (v->kind() == ViewKind::LevelScheme || v->kind() == ViewKind::Table || v->kind() == ViewKind::Plot);
-    view_menu_->menuAction()->setVisible(data_view);
-    sort_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Table && !v->sort_items().empty());
-    edit_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Editor);
-    chart_menu_->menuAction()->setVisible(v && v->kind() == ViewKind::Chart);
+    const ViewKindEntry* k = v ? view_kind(v->kind()) : nullptr;
+    view_menu_->menuAction()->setVisible(k && k->selection_menu);
+    sort_menu_->menuAction()->setVisible(k && k->sorting_menu && !v->sort_items().empty());
+    edit_menu_->menuAction()->setVisible(k && k->edit_menu);
+    chart_menu_->menuAction()->setVisible(k && k->chart_menu);
     if (QAction* a = action(cmd::SaveViewSize))
         a->setText(qs(save_view_size_text(v ? std::optional<ViewKind>(v->kind()) : std::nullopt)));
 }
@@ -227,6 +230,42 @@ void MainWindow::set_gadgets(std::optional<ViewKind> kind) {
 std::vector<int> MainWindow::tool_bar_ids() const {
     std::vector<int> out;
     for (QAction* a : tool_bar_->actions()) out.push_back(a->isSeparator() ? kSeparator : a->data().toInt());
+    return out;
+}
+
+}  // namespace kestrova::shell::qt
+
+namespace kestrova::shell::qt {
+
+std::vector<MainWindow::CommandState> MainWindow::command_states() {
+    update_actions();
+    std::vector<CommandState> out;
+    std::set<QAction*> seen;
+    std::function<void(const QList<QAction*>&)> add = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->isSeparator() || !seen.insert(a).second) continue;
+            if (QMenu* m = a->menu()) {
+                if (a->isVisible()) {
+                    // Menus filled as they open are filled now.
+                    emit m->aboutToShow();
+                    add(m->actions());
+                }
+                continue;
+            }
+            if (!a->data().isValid()) continue;
+            const int id = a->data().toInt();
+            CommandState c;
+            c.id = id;
+            c.text = a->text();
+            c.shortcut = a->shortcut().toString();
+            c.enabled = a->isEnabled();
+            if (a->isCheckable()) c.checked = a->isChecked();
+            c.handled = command_handled(id);
+            out.push_back(c);
+        }
+    };
+    add(menuBar()->actions());
+    add(tool_bar_->actions());
     return out;
 }
 

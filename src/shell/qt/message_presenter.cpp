@@ -1,5 +1,7 @@
 #include "shell/qt/message_presenter.hpp"
 
+#include <cstdio>
+
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QInputDialog>
@@ -131,6 +133,15 @@ QStringList dialog_filters(std::string_view pipe_filters) {
         out << description + " (" + patterns.join(' ') + ")";
     }
     return out;
+}
+
+void ConsolePresenter::show(const Diagnostic& d) {
+    std::fprintf(stderr, "%s: %s\n", d.caption.c_str(), d.text.c_str());
+}
+
+Answer ConsolePresenter::ask(const Question& q) {
+    std::fprintf(stderr, "%s: %s (answered no)\n", q.caption.c_str(), q.text.c_str());
+    return q.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
 }
 
 }  // namespace kestrova::shell::qt

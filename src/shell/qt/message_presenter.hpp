@@ -87,6 +87,19 @@ private:
     QWidget* parent_;
 };
 
+// For a run without a user (a listing): messages on standard error,
+// questions answered No (Cancel where there is one), no files chosen.
+class ConsolePresenter final : public MessagePresenter {
+public:
+    void show(const Diagnostic& d) override;
+    Answer ask(const Question& q) override;
+    std::optional<std::string> ask_text(const std::string&, const std::string&, const std::string&) override {
+        return std::nullopt;
+    }
+    std::optional<ChosenFile> open_file(const FileRequest&) override { return std::nullopt; }
+    std::optional<ChosenFile> save_file(const FileRequest&) override { return std::nullopt; }
+};
+
 // The sink the plain code reports to: every notice becomes a message box
 // of the presenter.
 class PresenterSink final : public DiagnosticSink {

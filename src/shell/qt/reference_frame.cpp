@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QWidget>
 
 #include <filesystem>
@@ -14,8 +16,10 @@
 #include "nsr/author_list.hpp"
 #include "nsr/byte_source.hpp"
 #include "nsr/nsr_library.hpp"
+#include "nsr/nsr_printout.hpp"
 #include "nsr/qt/author_search_dialog.hpp"
 #include "nsr/qt/reference_window.hpp"
+#include "print/qt/print_commands.hpp"
 #include "remote/keys.hpp"
 #include "remote/remote_files.hpp"
 #include "shell/app_core.hpp"
@@ -57,8 +61,22 @@ nsr::qt::ReferenceWindow& ReferenceFrame::ensure_window() {
         connect(window_, &nsr::qt::ReferenceWindow::keyRefRequested, this,
                 [this](const QString& k) { show_keyref(k.toStdString()); });
         connect(window_, &nsr::qt::ReferenceWindow::authorSearchRequested, this, [this] { author_search(); });
+        connect(window_, &nsr::qt::ReferenceWindow::printRequested, this, &ReferenceFrame::print);
     }
     return *window_;
+}
+
+void ReferenceFrame::print(bool preview) {
+    if (!window_) return;
+    // The entries as the window lists them, each followed by the separator.
+    std::vector<std::string> lines;
+    for (const std::string& t : window_->listing().texts) lines.push_back(t);
+    nsr::NsrPrintContent content(std::move(lines));
+    const char* title = "NSR References";
+    if (preview)
+        print::show_print_preview(window_, content, print::PrintKind::NSR, title, core_.settings(), &sink_);
+    else
+        print::print_with_dialog(window_, content, print::PrintKind::NSR, title, core_.settings(), &sink_);
 }
 
 void ReferenceFrame::ask_server(const std::string& request) {
@@ -93,6 +111,9 @@ bool ReferenceFrame::open_author_files(const std::string& list, const std::strin
     if (!dialog_) {
         dialog_ = new nsr::qt::AuthorSearchDialog(main_);
         dialog_->setObjectName("authorSearch");
+        connect(dialog_, &QDialog::finished, this, [this] {
+            if (window_) window_->setAuthorSearchShown(false);
+        });
         connect(dialog_, &nsr::qt::AuthorSearchDialog::keyRefRequested, this, [this](const QString& keyref) {
             author_chosen(dialog_->selectedName(), dialog_->year1()->value(), dialog_->year2()->value(), keyref);
         });
@@ -105,12 +126,15 @@ bool ReferenceFrame::author_search() {
         const std::string list = join_path(core_.app_dir(), "authors0.lis");
         const std::string dic = join_path(core_.app_dir(), "authors0.dic");
         if (!std::filesystem::exists(list) || !std::filesystem::exists(dic) || !open_author_files(list, dic)) {
-            sink_.report(kAuthorCaption, std::string(waiting_for_authors_ ? "Can not" : "Waiting to") + kWaiting,
-                         Severity::Information);
-            if (!waiting_for_authors_ && fetch_authors_) {
+            const bool already = waiting_for_authors_;
+            if (!already && fetch_authors_) {
                 waiting_for_authors_ = true;
                 fetch_authors_();
             }
+            // Cancel stops the transfer, as the box says.
+            const Answer a = presenter_.ask(Question{
+                kAuthorCaption, std::string(already ? "Can not" : "Waiting to") + kWaiting, Buttons::OkCancel});
+            if (a == Answer::Cancel && waiting_for_authors_ && cancel_fetch_) cancel_fetch_();
             return false;
         }
     } else {
@@ -118,12 +142,24 @@ bool ReferenceFrame::author_search() {
         if (!open_author_files(join_path(dir, "authors.lis"), join_path(dir, "authors.dic"))) {
             sink_.report(kAuthorCaption, kNoLocalList, Severity::Warning);
             if (dialog_) dialog_->hide();
-            return false;
+            // The reference folder is offered; with the list found there the
+            // search opens.
+            if (!choose_folder_) return false;
+            choose_folder_();
+            const std::string chosen = core_.nsr_dir().value_or(core_.app_dir());
+            if (chosen == dir || !open_author_files(join_path(chosen, "authors.lis"), join_path(chosen, "authors.dic")))
+                return false;
         }
     }
+    show_author_dialog();
+    return true;
+}
+
+void ReferenceFrame::show_author_dialog() {
     dialog_->show();
     dialog_->raise();
-    return true;
+    // The window's "Search Author" shows whether the search is open.
+    if (window_) window_->setAuthorSearchShown(true);
 }
 
 void ReferenceFrame::author_list_arrived(const QString& path) {
@@ -132,10 +168,12 @@ void ReferenceFrame::author_list_arrived(const QString& path) {
     std::ifstream list(path.toStdString(), std::ios::binary);
     std::ostringstream out;
     std::string error;
+    if (auto* w = qobject_cast<QMainWindow*>(main_)) w->statusBar()->showMessage("Creating authors0.dic");
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool built =
         list && nsr::Make_Auth_DIC(list, out, &error) == 0 && nsr::write_file_atomic(dic, out.str(), error);
     QApplication::restoreOverrideCursor();
+    if (auto* w = qobject_cast<QMainWindow*>(main_)) w->statusBar()->clearMessage();
     if (!built) {
         std::filesystem::remove(dic);
         sink_.report("Kestrova -- Problem",

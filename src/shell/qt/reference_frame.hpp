@@ -44,8 +44,15 @@ public:
     // Its transfer failed (the message was given): a later search asks again.
     void author_list_failed() { waiting_for_authors_ = false; }
     void set_fetch_authors(std::function<void()> fetch) { fetch_authors_ = std::move(fetch); }
+    // Stops the transfer of the author list (Cancel of the waiting box).
+    void set_cancel_fetch(std::function<void()> cancel) { cancel_fetch_ = std::move(cancel); }
+    // Offers the choice of the reference folder (the local author list is
+    // not where the settings point).
+    void set_choose_folder(std::function<void()> choose) { choose_folder_ = std::move(choose); }
 
     nsr::qt::ReferenceWindow* window() const { return window_; }
+    // Print or Print Preview of the entries listed in the window.
+    void print(bool preview);
     nsr::qt::AuthorSearchDialog* author_dialog() const { return dialog_; }
 
 private:
@@ -61,6 +68,9 @@ private:
     QPointer<nsr::qt::ReferenceWindow> window_;
     QPointer<nsr::qt::AuthorSearchDialog> dialog_;
     std::function<void()> fetch_authors_;
+    std::function<void()> cancel_fetch_;
+    std::function<void()> choose_folder_;
+    void show_author_dialog();
     bool waiting_for_authors_ = false;
 };
 

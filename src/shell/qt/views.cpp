@@ -3,20 +3,26 @@
 #include <array>
 #include <cstdio>
 
+#include <QAbstractScrollArea>
+#include <QDir>
 #include <QFontMetrics>
+#include <QLabel>
 #include <QMainWindow>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "chart/open_view.hpp"
 #include "chart/qt/chart_commands.hpp"
 #include "chart/qt/chart_print.hpp"
 #include "chart/qt/chart_window.hpp"
 #include "common/paths.hpp"
 #include "common/settings.hpp"
 #include "ensdf/dataset_entries.hpp"
+#include "ensdf/dataset_index.hpp"
 #include "ensdf/qt/selection_dialogs.hpp"
 #include "ensdf/store.hpp"
 #include "gfx/qt/qt_canvas.hpp"
@@ -38,35 +44,47 @@ namespace kestrova::shell::qt {
 
 namespace {
 
-// The band plot of a plot view.
-plot::qt::PlotView* plot_of(const QWidget* view) {
-    return view->findChild<plot::qt::PlotView*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 int font_size(const Settings& s, const Key& k) { return held_font_size(s.get_int(k), parse_int(k.fallback)); }
 
-std::string_view kind_caption(ViewKind k) {
-    switch (k) {
-    case ViewKind::LevelScheme: return "Level scheme";
-    case ViewKind::Table: return "Table";
-    case ViewKind::Plot: return "Band plot";
-    case ViewKind::Editor: return "Editor";
-    case ViewKind::Chart: return "Chart of the nuclides";
-    }
-    return "";
-}
+// The data-set views by kind: each kind's factory makes its view for a
+// frame, with the settings it starts from. The only place that knows which
+// widget shows which kind.
+using DataSetViewFactory = ensdf::qt::DataSetView* (*)(const Settings& s, DiagnosticSink& sink, QWidget* parent);
 
-// Draws lines of text downward from y; returns the y after the last.
-double draw_lines(gfx::Canvas& c, const std::vector<std::string>& lines, double x, double y, const gfx::Font& f,
-                  double bottom) {
-    const gfx::FontMetrics m = c.font_metrics(f);
-    const double step = m.height() + 2;
-    for (const std::string& l : lines) {
-        if (y > bottom) break;
-        c.draw_text({x, y}, l, f);
-        y += step;
-    }
-    return y;
+struct DataSetViewKind {
+    ViewKind kind;
+    DataSetViewFactory make;
+    // The view makes the same selection and reports what it finds, so the
+    // frame's own copy stays quiet.
+    bool reports_selection = false;
+    // After the data set's title in the frame's caption.
+    const char* title_suffix = "";
+};
+
+constexpr std::array kDataSetViews{
+    DataSetViewKind{ViewKind::LevelScheme,
+                    [](const Settings& s, DiagnosticSink& sink, QWidget* parent) -> ensdf::qt::DataSetView* {
+                        return new levelscheme::qt::LevelView(nullptr, ensdf::SelectLevelFilter{}, &s, parent, &sink);
+                    },
+                    true},
+    DataSetViewKind{ViewKind::Table,
+                    [](const Settings& s, DiagnosticSink&, QWidget* parent) -> ensdf::qt::DataSetView* {
+                        auto* t = new table::qt::TableView(nullptr, nullptr, false, parent);
+                        t->geometry() = table::geometry_from_settings(s);
+                        t->set_settings(&s);
+                        return t;
+                    }},
+    DataSetViewKind{ViewKind::Plot,
+                    [](const Settings& s, DiagnosticSink&, QWidget* parent) -> ensdf::qt::DataSetView* {
+                        return new plot::qt::PlotView(s.get(key::PlotXQuantity), s.get(key::PlotYQuantity), parent);
+                    },
+                    false, " - Plot"},
+};
+
+const DataSetViewKind* dataset_view_kind(ViewKind kind) {
+    for (const DataSetViewKind& k : kDataSetViews)
+        if (k.kind == kind) return &k;
+    return nullptr;
 }
 
 }  // namespace
@@ -100,63 +118,32 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
     fonts_.gamma = font_size(s, key::GammaFontSize);
     fonts_.decay = font_size(s, key::DecayFontSize);
     fonts_.table = font_size(s, key::TableFontSize);
-    setAutoFillBackground(false);
     setMinimumSize(120, 80);
-    if (kind() == ViewKind::LevelScheme) {
-        scheme_ = new levelscheme::qt::LevelView(nullptr, filter_, &s, this, &host.sink());
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(scheme_);
-        scheme_->hide();  // until a data set is bound
-        connect(scheme_, &levelscheme::qt::LevelView::select_dataset_requested, this,
-                [this] { command(cmd::SelectDataSet); });
-        connect(scheme_, &levelscheme::qt::LevelView::reset_selection_requested, this,
-                [this] { command(cmd::ResetSelection); });
-        connect(scheme_, &levelscheme::qt::LevelView::select_levels_requested, this,
-                [this] { command(cmd::SelectLevels); });
-        connect(scheme_, &levelscheme::qt::LevelView::select_bands_requested, this,
-                [this] { command(cmd::SelectBands); });
-        // A crowded data set opens on its lowest levels; the status line
-        // says so, and names the gamma layer shown.
-        connect(scheme_, &levelscheme::qt::LevelView::crowded, this,
-                [this](const ensdf::SelectLevelFilter& f, const QString& text) {
-                    // Chosen for the user, so the selection's remarks on
-                    // the data stay quiet.
-                    scheme_->scheme().set_sink(nullptr);
-                    UpdateBand(f);
-                    scheme_->scheme().set_sink(&host_.sink());
-                    narrowed_text_ = text;
-                    show_status(text);
-                });
-        connect(scheme_, &levelscheme::qt::LevelView::layer_text, this, [this](const QString& text) {
-            if (!text.isEmpty()) show_status(narrowed_text_.isEmpty() ? text : narrowed_text_ + "; " + text);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (const DataSetViewKind* k = dataset_view_kind(kind())) view_ = k->make(s, host.sink(), this);
+    if (!view_) return;
+    QWidget* w = view_->widget();
+    layout->addWidget(w);
+    w->hide();  // until a data set is bound
+    // Files the view writes are chosen through the presenter.
+    view_->set_save_chooser(
+        [this](const std::string& caption, const std::string& name, const std::vector<std::string>& filters) {
+            FileRequest f{qs(caption), qs(host_.core().settings().cwd()), qs(name), {}, 0};
+            for (const std::string& flt : filters) f.filters << qs(flt);
+            const auto chosen = host_.presenter().save_file(f);
+            return chosen ? ss(QDir::fromNativeSeparators(chosen->path)) : std::string();
         });
-    } else if (kind() == ViewKind::Plot) {
-        auto* p = new plot::qt::PlotView(s.get(key::PlotXQuantity), s.get(key::PlotYQuantity), this);
-        (new QVBoxLayout(this))->setContentsMargins(0, 0, 0, 0);
-        layout()->addWidget(p);
-        p->hide();  // until a data set is bound
-        using V = plot::qt::PlotView;
-        const std::pair<void (V::*)(), int> requests[] = {
-            {&V::select_dataset_requested, cmd::SelectDataSet}, {&V::reset_selection_requested, cmd::ResetSelection},
-            {&V::select_levels_requested, cmd::SelectLevels},   {&V::select_bands_requested, cmd::SelectBands},
-            {&V::view_level_requested, cmd::ViewLevel},         {&V::view_table_requested, cmd::ViewTable}};
-        for (const auto& [signal, id] : requests) connect(p, signal, this, [this, id = id] { command(id); });
-    }
-    if (kind() == ViewKind::Table) {
-        table_ = new table::qt::TableView(nullptr, nullptr, false, this);
-        (new QVBoxLayout(this))->addWidget(table_);
-        layout()->setContentsMargins(0, 0, 0, 0);
-        table_->hide();  // until a data set is bound
-        table_->geometry() = table::geometry_from_settings(s);
-        table_->set_settings(&s);
-        connect(table_, &table::qt::TableView::select_dataset_requested, this, [this] { command(cmd::SelectDataSet); });
-        connect(table_, &table::qt::TableView::reset_selection_requested, this,
-                [this] { command(cmd::ResetSelection); });
-        connect(table_, &table::qt::TableView::select_levels_requested, this, [this] { command(cmd::SelectLevels); });
-        connect(table_, &table::qt::TableView::select_bands_requested, this, [this] { command(cmd::SelectBands); });
-        connect(table_, &table::qt::TableView::status_message, this, &CommonView::show_status);
-    }
+    // Every kind's requests, heard here once.
+    ensdf::qt::DataSetRequests& r = view_->requests();
+    connect(&r, &ensdf::qt::DataSetRequests::command_requested, this, [this](int id) { command(id); });
+    connect(&r, &ensdf::qt::DataSetRequests::status_text, this, &CommonView::show_status);
+    connect(&r, &ensdf::qt::DataSetRequests::title_changed, this,
+            [this](const QString& t) { set_view_title(qs(mtext::to_plain_unicode(ss(t)))); });
+    // A crowded data set opens on its lowest levels: chosen for the user,
+    // so the selection's remarks on the data stay quiet.
+    connect(&r, &ensdf::qt::DataSetRequests::narrowed, this,
+            [this](const ensdf::SelectLevelFilter& f) { UpdateBand(f, &null_sink()); });
 }
 
 CommonView::~CommonView() {
@@ -165,23 +152,22 @@ CommonView::~CommonView() {
 }
 
 void CommonView::release_dataset() {
-    if (scheme_) scheme_->set_dataset(nullptr);  // before the data set may go
-    if (table_) table_->set_dataset(nullptr, nullptr, false);
-    if (auto* p = plot_of(this)) p->set_dataset(nullptr, filter_);
+    // The view lets go of the data set before it may go.
+    if (view_) view_->UpdateDS(nullptr, filter_, nullptr, false);
     if (in_use_) doc_->level().ClearDS(iDS_);
     in_use_ = false;
     ensdf_ = nullptr;
 }
 
-void CommonView::setup_window() {
-    ViewHandover h = host_.get_prev();
+void CommonView::setup_window(ViewHandover h) {
     if (!doc_->ensure_open()) {
         std::string t = doc_->path();
         if (t.size() > 50) t.resize(50);
         iDS_ = -1;
-        summary_ = {"No data set could be read from this file."};
+        auto* message = new QLabel("No data set could be read from this file.", this);
+        message->setAlignment(Qt::AlignCenter);
+        layout()->addWidget(message);
         set_view_title(qs(t));
-        update();
         return;
     }
     if (h.special) special_ = *h.special;
@@ -198,8 +184,8 @@ void CommonView::setup_window() {
         i = chosen.value_or(adopted);
     }
     UpdateDS(i, h.bandname ? std::optional<std::string_view>(*h.bandname) : std::nullopt, h.filter.has_value());
-    UpdateDS2(h);
-    if (auto* p = plot_of(this); p && !special_.empty()) p->set_creation_text(special_);
+    bind(h);
+    if (view_ && !special_.empty()) view_->set_special_text(special_);
     setFocus();
 }
 
@@ -213,87 +199,111 @@ void CommonView::UpdateDS(int iDS, std::optional<std::string_view> bandname, boo
     ensdf_ = doc_->level().Parse(iDS);  // "ERROR: ensdf=0" when it cannot be read
     filter_ = ensdf::SelectLevelFilter{};
     if (!ensdf_) return;
-    decay_type_ = ensdf_->decay_type();
     if (bandname && !filter_handed) filter_ = ensdf::filter_for_selection_text(*ensdf_, *bandname);
 }
 
-void CommonView::UpdateDS2(const ViewHandover& h) {
+void CommonView::bind(const ViewHandover& h) {
     if (!ensdf_) return;
-    UpdateBand(h.filter ? h.filter : std::optional<ensdf::SelectLevelFilter>(filter_));
+    if (h.filter) filter_ = *h.filter;
+    select(filter_, nullptr);
     if (h.level_marks && h.gamma_marks && h.level_marks->size() == selection_.level_marks.size() &&
         h.gamma_marks->size() == selection_.gamma_marks.size()) {
         selection_.level_marks = *h.level_marks;
         selection_.gamma_marks = *h.gamma_marks;
     }
     in_use_ = doc_->level().UseDS(iDS_);
+    // A filter handed over (or named by a band) is kept as given.
+    const bool handed = h.filter.has_value() || filter_.Flag != ensdf::FilterKind::CompleteDS;
+    if (view_) {
+        view_->UpdateDS(ensdf_, filter_, &selection_, handed);
+        view_->widget()->show();
+    }
+    set_view_title(qs(mtext::to_plain_unicode(view_title())));
+}
+
+void CommonView::select(const ensdf::SelectLevelFilter& filter, DiagnosticSink* sink) {
+    filter_ = filter;
+    // The level scheme makes the same selection and says what it finds; the
+    // frame's own copy stays quiet then, so each message shows once.
+    const DataSetViewKind* k = dataset_view_kind(kind());
+    const bool quiet = k && k->reports_selection;
+    selection_ = ensdf_->SelectLevels(&filter_, sink ? sink : quiet ? &null_sink() : &host_.sink());
+}
+
+std::string CommonView::view_title() const {
+    if (!ensdf_) return {};
+    const DataSetViewKind* k = dataset_view_kind(kind());
+    return ensdf_->SetFileInfo(&filter_) + (k ? k->title_suffix : "");
 }
 
 void CommonView::UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filter) {
+    UpdateBand(filter.value_or(ensdf::SelectLevelFilter{}), nullptr);
+}
+
+void CommonView::UpdateBand(const ensdf::SelectLevelFilter& filter, DiagnosticSink* sink) {
     if (!ensdf_) return;
-    narrowed_text_.clear();
-    filter_ = filter.value_or(ensdf::SelectLevelFilter{});
-    // The level scheme makes the same selection and says what it finds;
-    // the view's own copy stays quiet then, so each message shows once.
-    selection_ = ensdf_->SelectLevels(&filter_, scheme_ ? &null_sink() : &host_.sink());
-    const std::string& info = ensdf_->SetFileInfo(&filter_);
-    summary_ = dataset_summary(*ensdf_, selection_);
-    levels_ = level_lines(*ensdf_, selection_);
-    auto* plot = plot_of(this);
-    markup_title_ = plot ? info + " - Plot" : info;
-    set_view_title(qs(mtext::to_plain_unicode(markup_title_)));
-    if (plot) {
-        plot->set_dataset(ensdf_, filter_);
-        plot->show();
+    select(filter, sink);
+    set_view_title(qs(mtext::to_plain_unicode(view_title())));
+    if (view_) {
+        view_->UpdateBand(filter_, &selection_);
+        view_->widget()->show();
     }
-    if (scheme_) {
-        // A new data set resets the scheme (layer, legend, parent box) and
-        // applies the filter; a new selection only applies the filter.
-        if (scheme_->scheme().dataset() != ensdf_) {
-            scheme_->set_dataset(nullptr);
-            scheme_->scheme().set_filter(filter_);  // kept for the data set below
-            scheme_->set_dataset(ensdf_);
-        } else {
-            scheme_->set_filter(filter_);
-        }
-        scheme_->show();
-    }
-    if (table_) {
-        table_->set_dataset(ensdf_, &selection_, filter_.Flag != ensdf::FilterKind::CompleteDS);
-        table_->show();
-    }
-    update();
 }
 
 bool CommonView::handles(int id) const {
-    if (table_ && ensdf_ && table_->handles(id)) return true;
     switch (id) {
     case cmd::SelectDataSet:
     case cmd::GetReference: return doc_->level().is_open();
+    // Only a narrowed view can be reset to the whole data set.
+    case cmd::ResetSelection: return ensdf_ != nullptr && filter_.Flag != ensdf::FilterKind::CompleteDS;
+    case cmd::SelectLevels:
+    case cmd::SelectBands:
+    case cmd::AddWindow: return ensdf_ != nullptr;
+    // A switch to another kind of view; not to the kind this one is.
+    case cmd::ViewLevel:
+    case cmd::ViewTable:
+    case cmd::ViewPlot: {
+        const auto target = view_switch(id);
+        return ensdf_ != nullptr && target && !view_name_matches(name(), target->view_prefix);
+    }
+    case cmd::Print:
+    case cmd::PrintPreview: return view_ && ensdf_ != nullptr;
+    default:
+        // The view's own commands, as its folder installed them.
+        return view_ && ensdf_ != nullptr && view_->handles(id);
+    }
+}
+
+bool CommonView::installed(int id) const {
+    switch (id) {
+    case cmd::SelectDataSet:
+    case cmd::GetReference:
     case cmd::ResetSelection:
     case cmd::SelectLevels:
     case cmd::SelectBands:
     case cmd::AddWindow:
     case cmd::ViewLevel:
     case cmd::ViewTable:
-    case cmd::ViewPlot: return ensdf_ != nullptr;
+    case cmd::ViewPlot:
     case cmd::Print:
-    case cmd::PrintPreview: return (scheme_ || table_ || plot_of(this)) && ensdf_ != nullptr;
-    default:
-        // The level scheme's own commands, as its folder installed them.
-        return scheme_ && ensdf_ != nullptr && levelscheme::qt::level_commands().enabled(id, *scheme_);
+    case cmd::PrintPreview: return true;
+    default: return view_ && view_->installed(id);
     }
 }
 
 std::optional<bool> CommonView::checked(int id) const {
-    if (table_ && ensdf_) return table_->checked(id);
+    if (view_ && ensdf_) return view_->checked(id);
     return std::nullopt;
 }
 
-table::qt::TableView* CommonView::table_view() const { return table_; }
+table::qt::TableView* CommonView::table_view() const {
+    return view_ ? dynamic_cast<table::qt::TableView*>(view_) : nullptr;
+}
 
 std::vector<table::MenuItem> CommonView::sort_items() const {
-    if (!table_ || !ensdf_ || !table_->model().has_data()) return {};
-    return table_->model().sort_menu();
+    const table::qt::TableView* t = table_view();
+    if (!t || !ensdf_ || !t->model().has_data()) return {};
+    return t->model().sort_menu();
 }
 
 void CommonView::command(int id) {
@@ -301,7 +311,6 @@ void CommonView::command(int id) {
     // The dialogs belong to the main window: this view may be gone when one returns.
     QWidget* owner = host_.main_widget();
     const QPointer<CommonView> self(this);
-    if (table_ && ensdf_ && table_->handles(id)) return table_->command(id);
     switch (id) {
     case cmd::SelectDataSet: {
         ensdf::qt::DataSetDialog d(doc_->level().datasets(), iDS_, owner, doc_->level().text());
@@ -336,44 +345,30 @@ void CommonView::command(int id) {
     case cmd::ViewPlot: switch_view(id); break;
     case cmd::GetReference: show_keynumbers(); break;
     case cmd::Print:
-    case cmd::PrintPreview: {
-        const Settings& settings = host_.core().settings();
-        auto run = [&](print::PrintContent& content, print::PrintKind kind, const std::string& title) {
-            if (id == cmd::Print)
-                print::print_with_dialog(owner, content, kind, title, settings, &host_.sink());
-            else
-                print::show_print_preview(owner, content, kind, title, settings, &host_.sink());
-        };
-        if (scheme_) {
-            print::SchemePrintContent content(scheme_->scheme(), doc_->path());
-            run(content, print::PrintKind::LevelView, scheme_->scheme().title());
-            if (self && scheme_) scheme_->viewport()->update();
-        } else if (table_) {
-            // The panes print as the view shows them.
-            std::array<bool, 4> shown{};
-            shown[print::GeneralComments] = table_->pane_open(0);
-            shown[print::CrossReferences] = table_->pane_open(1);
-            shown[print::Footnotes] = table_->pane_open(2);
-            table::TablePrintContent content(table_->model(), table_->geometry(), doc_->path(), shown);
-            run(content, print::PrintKind::TableView, table_->model().title());
-            if (self && table_) table_->update();
-        } else if (auto* p = plot_of(this)) {
-            plot::PlotPrintContent content(p->plot(), p->width(), p->height(), doc_->path(), ensdf_->dsid());
-            const QPointer<plot::qt::PlotView> shown(p);
-            run(content, print::PrintKind::PlotView, p->plot().title());
-            if (shown) shown->update();
-        }
-        break;
+    case cmd::PrintPreview: print(id); break;
+    default: view_->command(id); break;
     }
-    default: levelscheme::qt::level_commands().run(id, *scheme_); break;
-    }
+}
+
+void CommonView::print(int id) {
+    auto job = view_->print_job(doc_->path());
+    if (!job || !job->content) return;
+    QWidget* owner = host_.main_widget();
+    const Settings& settings = host_.core().settings();
+    const QPointer<QWidget> shown(view_->widget());
+    if (id == cmd::Print)
+        print::print_with_dialog(owner, *job->content, job->kind, job->title, settings, &host_.sink());
+    else
+        print::show_print_preview(owner, *job->content, job->kind, job->title, settings, &host_.sink());
+    // Printing lays the view out for the page: the window is drawn again.
+    if (shown) shown->update();
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(shown.data())) area->viewport()->update();
 }
 
 void CommonView::open_same_kind(ViewHandover h) {
     h.document = doc_;
     h.requester = this;
-    host_.set_prev(std::move(h));
-    host_.open_view(doc_, template_index());
+    host_.open_view(doc_, template_index(), std::move(h));
 }
 
 void CommonView::apply_dataset(int iDS, bool new_window) {
@@ -385,7 +380,7 @@ void CommonView::apply_dataset(int iDS, bool new_window) {
         return;
     }
     UpdateDS(iDS, std::nullopt, false);
-    UpdateDS2(ViewHandover{});
+    bind(ViewHandover{});
 }
 
 void CommonView::apply_filter(const ensdf::SelectLevelFilter& filter, bool new_window) {
@@ -422,8 +417,7 @@ void CommonView::switch_view(int command) {
     h.filter = filter_;
     h.document = doc_;
     h.requester = this;
-    host_.set_prev(std::move(h));
-    host_.open_view(doc_, *t);
+    host_.open_view(doc_, *t, std::move(h));
 }
 
 namespace {
@@ -450,6 +444,8 @@ void CommonView::show_keynumbers() {
     list->setWindowFlag(Qt::Tool);
     list->setWindowTitle("NSR");
     list->setObjectName("nsrKeynumbers");
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), list);
+    connect(escape, &QShortcut::activated, list, &QWidget::close);
     if (ensdf_)
         for (const std::string& k : ensdf_->nsr_keys()) list->addItem(qs(k));
     const int n = list->count();
@@ -465,38 +461,10 @@ void CommonView::show_keynumbers() {
 
 void CommonView::set_font_sizes(const ViewFontSizes& f) {
     fonts_ = f;
-    if (scheme_) scheme_->set_font_sizes(f.level, f.gamma, f.decay);
-    if (table_ && table_->geometry().set_font_size(f.table)) table_->reset();
-    update();
+    if (view_) view_->set_font_sizes(f);
 }
 
-void CommonView::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    gfx::QtCanvas c(p);
-    const double bottom = height() - 4;
-    double y = 12 + fonts_.level * 1.4;
-    c.set_text_color(gfx::kBlack);
-    if (ensdf_) {
-        mtext::draw_markup_line(c, markup_title_, 12, y, fonts_.level + 5);
-    } else {
-        c.draw_text({12, y}, ss(title()), gfx::Font{std::string(gfx::kTextFace), fonts_.level + 5});
-    }
-    y += fonts_.level + 8;
-    const gfx::Font small{std::string(gfx::kSansFace), 11, 0, 400, true};
-    c.set_text_color(gfx::rgb(90, 90, 90));
-    c.draw_text({12, y}, std::string(kind_caption(kind())) + " of " + doc_->path(), small);
-    y += 22;
-    c.set_text_color(gfx::kBlack);
-    const gfx::Font text{std::string(gfx::kSansFace), std::max(8, fonts_.table)};
-    y = draw_lines(c, summary_, 12, y, text, bottom);
-    y += 8;
-    const auto& colours = host_.core().colours();
-    const auto& lc = colours[static_cast<std::size_t>(levelscheme::LevelColour::LevelText)];
-    c.set_text_color(gfx::rgb(lc.r, lc.g, lc.b));
-    const gfx::Font mono{"Courier New", std::max(8, fonts_.table)};
-    draw_lines(c, levels_, 12, y, mono, bottom);
-}
+bool CommonView::save_own_size() { return view_ && view_->save_own_size(); }
 
 // ---------------------------------------------------------------------------
 
@@ -535,6 +503,10 @@ ChartView::~ChartView() {
     if (progress_) delete progress_.data();
 }
 
+void ChartView::set_active(bool active) {
+    if (chart_) chart_->set_tool_windows_shown(active);
+}
+
 bool ChartView::building() const { return chart_ && chart_->building(); }
 
 bool ChartView::may_close() {
@@ -569,7 +541,8 @@ void ChartView::build_started(int first, int last) {
 
 void ChartView::build_ended() {
     if (progress_) delete progress_.data();
-    if (auto* main = qobject_cast<QMainWindow*>(host_.main_widget())) main->statusBar()->clearMessage();
+    // What the build did stays in the status bar.
+    if (chart_) show_status(qs(chart::BuildSummaryText(chart_->last_build())));
     emit build_finished();
     if (!close_after_build_) return;
     close_after_build_ = false;
@@ -581,8 +554,7 @@ void ChartView::build_ended() {
 
 chart::qt::ChartWindow* ChartView::chart_window() const { return chart_; }
 
-void ChartView::setup_window() {
-    host_.get_prev();
+void ChartView::setup_window(ViewHandover) {
     lines_ = first_lines(doc_->text(), 60);
     set_view_title(qs(doc_->path()));
     if (chart_ && chart_->open(doc_->path()) && chart_->chart().NuclideCount() > 0 && host_.main_widget()->isVisible())
@@ -602,6 +574,20 @@ bool ChartView::handles(int id) const {
     case cmd::PrintNavigation:
     case cmd::PreviewNavigation: return chart_->chart().NuclideCount() > 0;
     default: return chart::qt::chart_commands().enabled(id, *chart_);
+    }
+}
+
+bool ChartView::installed(int id) const {
+    switch (id) {
+    case cmd::FileSave:
+    case cmd::FileSaveAs:
+    case cmd::OpenEditor:
+    case cmd::AddView:
+    case cmd::Print:
+    case cmd::PrintPreview:
+    case cmd::PrintNavigation:
+    case cmd::PreviewNavigation: return true;
+    default: return chart::qt::chart_commands().contains(id);
     }
 }
 
@@ -637,7 +623,7 @@ void ChartView::command(int id) {
         // The file as it is on disk, in the text editor.
         if (const auto t = template_by_description("Editor")) {
             doc_->forget_text();
-            host_.open_view(doc_, *t);
+            host_.open_view(doc_, *t, ViewHandover{});
         }
         return;
     case cmd::AddView: host_.open_view(doc_, template_index()); return;
@@ -656,22 +642,30 @@ void ChartView::command(int id) {
 void ChartView::open_nuclide(int A, int Z, chart::qt::OpenKind kind, const QString& special) {
     const auto root = host_.core().catalog_dir();
     const std::string path = ensdf::store_path(root.value_or(""), 0, A, Z);
-    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
-    if (!f) {
+    std::string text, error;
+    if (path.empty() || !ensdf::read_file(path, text, error)) {
         host_.sink().report("Kestrova -- File error", "Failed to open \"" + path + "\"", Severity::Warning);
         return;
     }
-    std::fclose(f);
     const char* prefix = kind == chart::qt::OpenKind::Table  ? "Tabl"
                          : kind == chart::qt::OpenKind::Plot ? "Plot"
                                                              : "Draw";
     const auto t = template_by_description(prefix);
     if (!t) return;
+    // The data set and band the chart's recipe took, and a slope chart's
+    // reference line, go to the new view.
+    std::vector<std::string> dsids;
+    for (const ensdf::DS& ds : ensdf::scan_datasets(text)) dsids.push_back(ds.dsid);
     ViewHandover h;
-    if (!special.isEmpty()) h.special = ss(special).substr(0, 64);
+    if (const chart::ChartNuclide* n = chart_ ? chart_->chart().FindNuclide(A, Z) : nullptr) {
+        const chart::OpenViewRequest r = chart::open_view_request(chart_->chart(), *n, dsids);
+        if (r.ds >= 0) h.ds_index = r.ds;
+        if (!r.bandname.empty()) h.bandname = r.bandname.substr(0, 64);
+        if (!r.special.empty()) h.special = r.special.substr(0, 64);
+    }
+    if (!h.special && !special.isEmpty()) h.special = ss(special).substr(0, 64);
     h.requester = this;
-    host_.set_prev(std::move(h));
-    host_.open_file(OpenRequest{path, *t});
+    host_.open_file(OpenRequest{path, *t}, std::move(h));
 }
 
 }  // namespace kestrova::shell::qt

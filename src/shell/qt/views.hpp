@@ -3,10 +3,10 @@
 // window and shows one document.
 //
 // ViewBase: the kind, the document, the title, the commands it answers.
-// CommonView: the level-scheme, table and band-plot views' common part: the
-// data set it is bound to, its level filter and selection, and the
-// selection and view-switch commands. Until the drawings, tables and plots
-// arrive, each shows its title and a summary of its data set.
+// CommonView: the frame of a data-set view (level scheme, table or band
+// plot, made by a table of factories): the data set it is bound to, its
+// level filter and selection, the selection and view-switch commands, and
+// the one place where a data-set view's requests are heard.
 // ChartView: the chart window (chart/qt) over a chart file.
 
 #include <QListWidget>
@@ -28,8 +28,8 @@
 #include "shell/templates.hpp"
 #include "table/table_model.hpp"
 
-namespace kestrova::levelscheme::qt {
-class LevelView;
+namespace kestrova::ensdf::qt {
+class DataSetView;
 }
 namespace kestrova::table::qt {
 class TableView;
@@ -53,13 +53,11 @@ public:
     virtual DiagnosticSink& sink() = 0;
     virtual MessagePresenter& presenter() = 0;
     virtual QWidget* main_widget() = 0;
-    // The hand-over slot.
-    virtual void set_prev(ViewHandover h) = 0;
-    virtual ViewHandover get_prev() = 0;
-    // A new view of `doc` with template `template_index`, framed and shown.
-    virtual ViewBase* open_view(Document* doc, std::size_t template_index) = 0;
+    // A new view of `doc` with template `template_index`, framed and shown,
+    // given what the view that opened it hands over.
+    virtual ViewBase* open_view(Document* doc, std::size_t template_index, ViewHandover h = {}) = 0;
     // Opens a file as the request says (a new document and its view).
-    virtual ViewBase* open_file(const OpenRequest& request) = 0;
+    virtual ViewBase* open_file(const OpenRequest& request, ViewHandover h = {}) = 0;
     // The first view of `doc` whose name begins with `prefix`.
     virtual ViewBase* find_view(Document* doc, std::string_view prefix) = 0;
     virtual void focus_view(ViewBase* view) = 0;
@@ -87,13 +85,16 @@ public:
     Document& document() { return *doc_; }
     const QString& title() const { return title_; }
 
-    // Binds the view to its document, taking the hand-over slot. Called
-    // once, after the view is framed.
-    virtual void setup_window() = 0;
+    // Binds the view to its document with what the view that opened it
+    // handed over. Called once, after the view is framed.
+    virtual void setup_window(ViewHandover h) = 0;
 
     // Whether the view carries out command `id`, and doing it.
     virtual bool handles(int id) const;
     virtual void command(int id);
+    // Whether the view has a handler for command `id` at all, enabled now
+    // or not.
+    virtual bool installed(int) const { return false; }
     // For a command that switches something on and off, whether it is on.
     virtual std::optional<bool> checked(int) const { return std::nullopt; }
     // The entries of the "&Sorting" menu (none: the view does not sort).
@@ -101,9 +102,15 @@ public:
 
     // "Reset to default settings": the view's font sizes.
     virtual void set_font_sizes(const ViewFontSizes&) {}
+    // "Save the size of the current view" when the view keeps more than its
+    // frame's size; false: the frame's size is saved.
+    virtual bool save_own_size() { return false; }
 
     // Whether the view may close (the editor asks about unsaved changes).
     virtual bool may_close() { return true; }
+    // The view became the active one, or another did: tool windows that
+    // belong to it show only while it is.
+    virtual void set_active(bool) {}
 
 protected:
     void set_view_title(const QString& title);
@@ -124,19 +131,24 @@ class CommonView : public ViewBase {
 public:
     CommonView(ViewHost& host, Document& doc, std::size_t template_index, QWidget* parent = nullptr);
     ~CommonView() override;
+    // The view inside, as its kind (null when it is another kind).
     table::qt::TableView* table_view() const;
+    ensdf::qt::DataSetView* dataset_view() const { return view_; }
 
-    void setup_window() override;
+    void setup_window(ViewHandover h) override;
     bool handles(int id) const override;
     void command(int id) override;
+    bool installed(int id) const override;
     std::optional<bool> checked(int id) const override;
     std::vector<table::MenuItem> sort_items() const override;
     void set_font_sizes(const ViewFontSizes& f) override;
+    bool save_own_size() override;
 
-    // Binding: the data set (parsed on first use), a band named by text, the
-    // hand-over of the view that opened this one, and the filter.
+    // Binding: the data set (parsed on first use), a band named by text,
+    // and whether a filter is handed over; then the hand-over's filter and
+    // marks applied. A new selection of the same data set.
     void UpdateDS(int iDS, std::optional<std::string_view> bandname, bool filter_handed);
-    void UpdateDS2(const ViewHandover& h);
+    void bind(const ViewHandover& h);
     void UpdateBand(const std::optional<ensdf::SelectLevelFilter>& filter);
 
     int ds_index() const { return iDS_; }
@@ -156,31 +168,28 @@ public:
     // The "NSR" keynumber list (16).
     QWidget* keynumber_window() const { return nsr_window_; }
 
-protected:
-    void paintEvent(QPaintEvent* e) override;
-
 private:
-    QString narrowed_text_;  // the status text of a crowded data set opened on its lowest levels
     void release_dataset();
+    // The selection of `filter`; its remarks go to `sink` (null: as usual).
+    void select(const ensdf::SelectLevelFilter& filter, DiagnosticSink* sink);
+    void UpdateBand(const ensdf::SelectLevelFilter& filter, DiagnosticSink* sink);
+    // The data set's title under the filter, as the frame shows it.
+    std::string view_title() const;
     void open_same_kind(ViewHandover h);
     void show_keynumbers();
+    void print(int id);
 
     int iDS_ = -1;
     ensdf::Ensdf* ensdf_ = nullptr;
     bool in_use_ = false;
-    int decay_type_ = 0;
     ensdf::SelectLevelFilter filter_;
     ensdf::LevelSelection selection_;
     ViewFontSizes fonts_;
     std::string special_;
-    std::vector<std::string> summary_;
-    std::string markup_title_;  // the data set's title as drawn; the window title is its plain form
-    std::vector<std::string> levels_;
     QPointer<QListWidget> nsr_window_;
-    // The level scheme itself, in level-scheme views.
-    QPointer<levelscheme::qt::LevelView> scheme_;
-    // The table itself, in table views.
-    QPointer<table::qt::TableView> table_;
+    // The level scheme, table or band plot shown, made by its kind's
+    // factory; owned by this frame as its child widget.
+    ensdf::qt::DataSetView* view_ = nullptr;
 };
 
 class ChartView : public ViewBase {
@@ -191,16 +200,19 @@ public:
     // While the chart builds the view does not close: the build is cancelled
     // and the view closes after the current mass chain.
     bool may_close() override;
+    void set_active(bool active) override;
     bool building() const;
-    void setup_window() override;
+    void setup_window(ViewHandover h) override;
     bool handles(int id) const override;
     void command(int id) override;
+    bool installed(int id) const override;
     std::optional<bool> checked(int id) const override;
     const std::vector<std::string>& lines() const { return lines_; }
     chart::qt::ChartWindow* chart_window() const;
 
     // A double-clicked nuclide's data file opened as a drawing, table or
-    // band plot, its special text handed to the new view.
+    // band plot, with the chart's data set, band and special text handed to
+    // the new view.
     void open_nuclide(int A, int Z, chart::qt::OpenKind kind, const QString& special);
 
 signals:

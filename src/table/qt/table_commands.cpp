@@ -38,7 +38,10 @@ void install_table_commands(CommandRegistry<TableView>& r) {
     };
     add(cmd::TableColumnWidth, &TableView::set_column_widths);
     add(cmd::TableFontSize, &TableView::set_font_size);
-    add(cmd::ColumnWidthMode, &TableView::fit_column_widths);
+    // Fitted widths: offered once the user has set widths of his own.
+    r.add(
+        cmd::ColumnWidthMode, [](TableView& v) { v.fit_column_widths(); },
+        [has_data](const TableView& v) { return has_data(v) && !v.geometry().fitted; });
     add(cmd::FileSaveAs, &TableView::save_as);
     // A comment pane can be opened when the table has entries for it; its
     // command is checked while it is open.

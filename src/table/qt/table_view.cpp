@@ -22,11 +22,17 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <array>
+
+#include "common/command_ids.hpp"
 #include "gfx/qt/qt_canvas.hpp"
 #include "mtext/mtext.hpp"
 #include "table/keys.hpp"
+#include "table/table_printout.hpp"
 
 namespace kestrova::table::qt {
+
+using ensdf::qt::DataSetRequests;
 
 namespace {
 
@@ -257,9 +263,45 @@ TableView::TableView(const ensdf::Ensdf* data, const ensdf::LevelSelection* sele
     box->addWidget(body_, 4);
     rebuild_panes();
     dirty_ = true;
+    // What the frame hears of this view.
+    DataSetRequests& r = requests();
+    connect(this, &TableView::status_message, &r, &DataSetRequests::status_text);
+    connect(this, &TableView::title_changed, &r, &DataSetRequests::title_changed);
+    const std::pair<void (TableView::*)(), int> asks[] = {{&TableView::select_dataset_requested, cmd::SelectDataSet},
+                                                          {&TableView::select_levels_requested, cmd::SelectLevels},
+                                                          {&TableView::select_bands_requested, cmd::SelectBands},
+                                                          {&TableView::reset_selection_requested, cmd::ResetSelection}};
+    for (const auto& [signal, id] : asks) connect(this, signal, &r, [&r, id = id] { emit r.command_requested(id); });
 }
 
 TableView::~TableView() = default;
+
+void TableView::UpdateDS(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter,
+                         const ensdf::LevelSelection* selection, bool) {
+    set_dataset(data, selection, filter.Flag != ensdf::FilterKind::CompleteDS);
+}
+
+void TableView::UpdateBand(const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection* selection) {
+    set_selection(selection, filter.Flag != ensdf::FilterKind::CompleteDS);
+}
+
+void TableView::set_font_sizes(const common::ViewFontSizes& sizes) {
+    if (geometry_.set_font_size(sizes.table)) reset();
+}
+
+std::optional<ensdf::qt::PrintJob> TableView::print_job(const std::string& file_path) {
+    if (!model_->has_data()) return std::nullopt;
+    // The panes print as the view shows them.
+    std::array<bool, 4> shown{};
+    shown[print::GeneralComments] = pane_open(0);
+    shown[print::CrossReferences] = pane_open(1);
+    shown[print::Footnotes] = pane_open(2);
+    ensdf::qt::PrintJob job;
+    job.content = std::make_unique<TablePrintContent>(*model_, geometry_, file_path, shown);
+    job.kind = print::PrintKind::TableView;
+    job.title = model_->title();
+    return job;
+}
 
 int TableView::scroll_x() const { return body_->horizontalScrollBar()->value(); }
 int TableView::scroll_y() const { return body_->verticalScrollBar()->value(); }
@@ -306,6 +348,8 @@ void TableView::set_dataset(const ensdf::Ensdf* data, const ensdf::LevelSelectio
 bool TableView::handles(int id) const { return table_commands().enabled(id, *this); }
 
 void TableView::command(int id) { table_commands().run(id, *this); }
+
+bool TableView::installed(int id) const { return table_commands().contains(id); }
 
 std::optional<bool> TableView::checked(int id) const { return table_commands().checked(id, *this); }
 
@@ -491,8 +535,9 @@ void TableView::reset() {
 }
 
 void TableView::save_as() {
-    const QString name =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QString(), QStringLiteral("Text Files (*.TXT)"));
+    const QString name = save_chooser_ ? QString::fromStdString(save_chooser_("Save As", "", {"Text Files (*.TXT)"}))
+                                       : QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), QString(),
+                                                                      QStringLiteral("Text Files (*.TXT)"));
     if (name.isEmpty()) return;
     std::string error;
     if (!save_text(name.toStdString(), model_->export_text(), error))
@@ -533,14 +578,17 @@ QMenu* TableView::context_menu() {
         a->setChecked(open_[p]);
         a->setEnabled(pane_available(p));
     }
-    menu->addAction(QStringLiteral("Column &width mode"), this, &TableView::fit_column_widths);
+    menu->addAction(QStringLiteral("Column &width mode"), this, &TableView::fit_column_widths)
+        ->setEnabled(table_commands().enabled(cmd::ColumnWidthMode, *this));
     menu->addAction(QStringLiteral("Set table &column width..."), this, &TableView::set_column_widths);
     menu->addAction(QStringLiteral("Set &table fontsize..."), this, &TableView::set_font_size);
     menu->addSeparator();
     menu->addAction(QStringLiteral("Select &data set..."), this, &TableView::select_dataset_requested);
     menu->addAction(QStringLiteral("Select &levels..."), this, &TableView::select_levels_requested);
     menu->addAction(QStringLiteral("Select &bands..."), this, &TableView::select_bands_requested);
-    menu->addAction(QStringLiteral("&Reset selection"), this, &TableView::reset_selection_requested);
+    // Only a narrowed table can be reset to the whole data set.
+    menu->addAction(QStringLiteral("&Reset selection"), this, &TableView::reset_selection_requested)
+        ->setEnabled(model_->restricting());
     menu->addSeparator();
     menu->addAction(QStringLiteral("Save &As..."), this, &TableView::save_as);
     return menu;

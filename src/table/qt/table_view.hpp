@@ -16,6 +16,7 @@
 
 #include "common/settings.hpp"
 #include "ensdf/ensdf.hpp"
+#include "ensdf/qt/dataset_view.hpp"
 #include "ensdf/selection.hpp"
 #include "table/table_layout.hpp"
 #include "table/table_model.hpp"
@@ -88,7 +89,7 @@ private:
     int height_ = 0;
 };
 
-class TableView : public QWidget {
+class TableView : public QWidget, public ensdf::qt::DataSetView {
     Q_OBJECT
 public:
     // `data` may be null. The selection (null: everything) must outlive the
@@ -101,6 +102,7 @@ public:
     const TableModel& model() const { return *model_; }
     const TableLayout& layout() const { return layout_; }
     TableGeometry& geometry() { return geometry_; }
+    const TableGeometry& geometry() const { return geometry_; }
     TableBody* body() const { return body_; }
     TableHeaderRow* header_row() const { return header_; }
     int scroll_x() const;
@@ -115,10 +117,20 @@ public:
     // Whether the view carries out a command number of the table commands
     // (modes, sort keys, panes, widths, font size, "Save &As..."), and
     // doing it.
-    bool handles(int command) const;
-    void command(int command);
+    bool handles(int command) const override;
+    void command(int command) override;
+    bool installed(int command) const override;
     // For the mode and pane commands, whether they are on.
-    std::optional<bool> checked(int command) const;
+    std::optional<bool> checked(int command) const override;
+
+    // The face of a data-set view: a new data set starts the table afresh;
+    // a new selection keeps its mode, comment style, panes and widths.
+    QWidget* widget() override { return this; }
+    void UpdateDS(ensdf::Ensdf* data, const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection* selection,
+                  bool handed) override;
+    void UpdateBand(const ensdf::SelectLevelFilter& filter, const ensdf::LevelSelection* selection) override;
+    void set_font_sizes(const common::ViewFontSizes& sizes) override;
+    std::optional<ensdf::qt::PrintJob> print_job(const std::string& file_path) override;
     // Lays out again (at the next paint) after a change of rows, order,
     // widths or font.
     void relayout();
