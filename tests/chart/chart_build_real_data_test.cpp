@@ -367,10 +367,11 @@ TEST(ChartBuildRealData, YrastSlopeOverTheDistribution) {
             if (has) {
                 ++with;
                 // Only a rising yrast line colours its nuclide.
-                if (s > 0)
+                if (s > 0) {
                     EXPECT_NEAR(n.value, s, 1e-5 * (std::fabs(s) + 1)) << n.a << n.symbol;
-                else
+                } else {
                     EXPECT_GE(n.value, kUndefined) << n.a << n.symbol << " slope " << s;
+                }
             } else {
                 ++without;
                 EXPECT_GE(n.value, kUndefined) << n.a << n.symbol;

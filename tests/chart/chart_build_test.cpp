@@ -14,6 +14,7 @@
 
 #include "chart/chart.hpp"
 #include "chart/chart_build.hpp"
+#include "chart/legend.hpp"
 #include "chart/slope.hpp"
 #include "ensdf/store.hpp"
 #include "test_support.hpp"
@@ -358,7 +359,9 @@ TEST(OutputItems, OffsetEnergiesHaveNoValue) {
         const std::vector<std::string> lines{" Number of data found: 1", line};
         double v = -1;
         EXPECT_EQ(OutputItemValue(p, lines, "E", v), c.has) << c.e;
-        if (c.has) EXPECT_NEAR(v, c.value, 1e-3) << c.e;
+        if (c.has) {
+            EXPECT_NEAR(v, c.value, 1e-3) << c.e;
+        }
     }
 }
 
@@ -630,6 +633,33 @@ TEST_F(BuildDir, NamedValuesFromTheChartDatabase) {
     EXPECT_EQ(lines_of(ch, 12, 6), (std::vector<std::string>{" Sn=18720.72", " SnMeV=18.7207"}));
     EXPECT_EQ(ch.params.coloraccordingto, "Sn");  // the first FindOut colours the chart
     EXPECT_NEAR(ch.FindNuclide(12, 6)->value, 18720.72, 0.01);
+}
+
+// A value computed from a stable half-life reads "stable" in the box and
+// falls in the half-life chart's "stable" bin; a measured one stays a number.
+TEST_F(BuildDir, StableHalfLifeReadsStable) {
+    CollectingSink sink;
+    Chart ch;
+    ASSERT_TRUE(OpenChart(kDataDir + "/half-life.chr", kDataDir, ch, sink));
+    ch.params.amn = 208;
+    ch.params.amx = 210;
+    Recorder r;
+    ASSERT_EQ(Rebuild(ch, options(), r, sink).outcome, BuildOutcome::Done);
+    const ChartNuclide* pb = ch.FindNuclide(208, 82);
+    ASSERT_NE(pb, nullptr);
+    ASSERT_FALSE(pb->lines.empty());
+    EXPECT_EQ(pb->lines.front(), " LogT=stable");
+    EXPECT_EQ(LegendLabel(ch.color, pb->colour_index), "stable");
+    const ChartNuclide* po = ch.FindNuclide(210, 84);  // 138.376 d
+    ASSERT_NE(po, nullptr);
+    EXPECT_EQ(po->lines.front().rfind(" LogT=7.0", 0), 0u) << po->lines.front();
+    EXPECT_NE(LegendLabel(ch.color, po->colour_index), "stable");
+    // Saved and read again, the line still colours it as stable.
+    Chart again;
+    ReadChartText(SaveChartText(ch), again, sink);
+    const ChartNuclide* pb2 = again.FindNuclide(208, 82);
+    ASSERT_NE(pb2, nullptr);
+    EXPECT_EQ(LegendLabel(again.color, pb2->colour_index), "stable");
 }
 
 TEST_F(BuildDir, CommandLine) {
