@@ -77,12 +77,24 @@ std::size_t find_no_case(std::string_view text, std::string_view part) {
 }
 
 // "59NI(N,G) E=THERMAL", "59NI(N,G) E=TH", "59NI(N,G)": thermal neutron
-// capture; "(N,G) E=RES" and "(N,G) E=2 KEV" are not.
+// capture; "(N,G) E=RES", "(N,G) E=2 KEV", "(N,G):EN=10-80 KEV", "(N,G) RES"
+// and "(N,G),(N,N):RESONANCES" are not.
 bool is_thermal_capture(std::string_view id) {
     const std::size_t ng = find_no_case(id, "(N,G)");
     if (ng == std::string_view::npos) return false;
-    const std::size_t e = find_no_case(id.substr(ng), "E=");
-    return e == std::string_view::npos || StartsWithNoCase(id.substr(ng + e + 2), "TH");
+    // "E=" not after a letter ("EN=" and "TYPE=" are no energies).
+    const std::string_view after = id.substr(ng);
+    for (std::size_t e = find_no_case(after, "E="); e != std::string_view::npos;) {
+        const char before = e > 0 ? after[e - 1] : ' ';
+        if (!((before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z')))
+            return StartsWithNoCase(after.substr(e + 2), "TH");
+        const std::size_t next = find_no_case(after.substr(e + 1), "E=");
+        e = next == std::string_view::npos ? next : e + 1 + next;
+    }
+    // No energy given: thermal, unless the identification names resonances or energies.
+    for (const char* word : {"RES", "KEV", "MEV", "EV", "EN="})
+        if (has_word(id, word)) return false;
+    return find_no_case(id, "RESONANCE") == std::string_view::npos;
 }
 
 // Whether data set identification `id` is taken by the "SelectDS" choice.

@@ -290,13 +290,16 @@ TEST_F(BuildDir, BetaMinusDecayDataSetsAreFound) {
 }
 
 // Thermal neutron capture data sets as they are written: the target's
-// letters before "(N,G)", "E=THERMAL" or "E=TH" or no energy at all.
+// letters before "(N,G)", "E=THERMAL" or "E=TH" or no energy at all; not
+// resonances.
 TEST_F(BuildDir, ThermalCaptureDataSetsAreFound) {
     const std::string n = " 60NI";
     put(60, 28,
         data_set({id(n, "ADOPTED LEVELS, GAMMAS")}) + data_set({id(n, "59NI(N,G) E=THERMAL")}) +
             data_set({id(n, "59NI(N,G) E=TH")}) + data_set({id(n, "59NI(N,G) E=RES")}) +
             data_set({id(n, "59NI(N,G) E=2 KEV")}) + data_set({id(n, "59NI(N,G)")}) +
+            data_set({id(n, "59NI(N,G),(N,N):RESONANCES")}) + data_set({id(n, "59NI(N,G):EN=10-80 KEV")}) +
+            data_set({id(n, "59NI(N,G) RES")}) +
             data_set({id(n, "60CU EC DECAY")}));
     Chart ch = chart("SelectDS(NGThermal)\nDSOut\n", {{60, 28, "NI"}});
     Recorder r;
