@@ -20,9 +20,12 @@ trap 'rm -rf "$tmp"' EXIT
 "$cli" import "$src" --to "$tmp/db" 2> "$tmp/import.log" || { cat "$tmp/import.log" >&2; exit 1; }
 for chart in data/chart/*.chr; do
   name=$(basename "$chart")
-  "$cli" chart "$chart" --build --db "$tmp/db" --save "$tmp/$name"
+  # The recipe as written, without its CHART section: the nuclides come from
+  # the chart database as it is now.
+  sed '/^CHART:$/,$d' "$chart" > "$tmp/recipe-$name"
+  "$cli" chart "$tmp/recipe-$name" --db-dir data/chart --build --db "$tmp/db" --save "$tmp/$name"
   # The recipe as written, then the built CHART section.
-  sed '/^CHART:$/,$d' "$chart" > "$tmp/$name.new"
+  cp "$tmp/recipe-$name" "$tmp/$name.new"
   sed -n '/^CHART:$/,$p' "$tmp/$name" >> "$tmp/$name.new"
   mv "$tmp/$name.new" "$chart"
   printf '%s: %s bytes\n' "$chart" "$(wc -c < "$chart")"

@@ -95,11 +95,13 @@ int run_chart_build_cli(chart::Chart& c, const ChartBuildCliOptions& o) {
         r = chart::Rebuild(c, options, progress, sink);
     }
     if (r.outcome == chart::BuildOutcome::Refused) return kExitBadInput;
-    std::fprintf(stderr, "%s%s: %d nuclides processed up to A=%d, %d slopes, %d without an ENSDF file\n", kPrefix,
+    std::fprintf(stderr,
+                 "%s%s: %d nuclides processed up to A=%d, %d slopes (%d more not rising), %d without an ENSDF file\n",
+                 kPrefix,
                  r.outcome == chart::BuildOutcome::Done        ? "built"
                  : r.outcome == chart::BuildOutcome::Cancelled ? "interrupted"
                                                                : "aborted",
-                 r.processed, r.last_chain, r.slopes, r.missing);
+                 r.processed, r.last_chain, r.slopes, r.falling, r.missing);
     int rc = 0;
     if (r.lines_failed) rc = kExitIo;
     if (!o.save.empty() && !chart::SaveChart(c, o.save, sink)) rc = kExitIo;

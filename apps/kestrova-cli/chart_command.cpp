@@ -133,12 +133,7 @@ int run_chart(const ChartOptions& o) {
 
     StderrSink sink(o.file);
     chart::Chart c;
-    std::string dir = o.db_dir;
-    if (dir.empty()) {
-        dir = std::filesystem::path(o.file).parent_path().string();
-        if (dir.empty()) dir = ".";
-    }
-    if (!chart::OpenChart(o.file, dir, c, sink)) return kExitIo;
+    if (!chart::OpenChart(o.file, chart_database_folders(o.file, o.db_dir), c, sink)) return kExitIo;
     if (c.NuclideCount() == 0) {
         std::fprintf(stderr, "%s%s has no nuclides to draw\n", kPrefix, o.file.c_str());
         return kExitBadInput;
@@ -254,7 +249,9 @@ Command add_chart_command(CLI::App& app) {
     auto* no_legend = sub->add_flag("--no-legend", o->no_legend, "no legend");
     legend->excludes(no_legend);
     sub->add_flag("--json", o->json, "print the decay chain (or what was drawn) as JSON");
-    sub->add_option("--db-dir", o->db_dir, "directory of the chart databases (default: the chart's own)");
+    sub->add_option("--db-dir", o->db_dir,
+                    "directory of the chart databases (default: the chart's own, then the application directory, then "
+                    "the installed charts)");
     sub->add_option("--out", o->out, "output file: .svg, .png or .pdf");
     add_chart_build_options(*sub, o->build);
     return Command{sub, [o] { return run_chart(*o); }};

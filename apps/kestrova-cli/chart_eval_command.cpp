@@ -3,10 +3,11 @@
 //   kestrova-cli chart-eval FILE.chr [--nuclide 208Pb] [--json] [--db-dir DIR]
 //
 // Opens the chart as the chart window does (its databases from DIR, by
-// default the chart's own directory), then, for each nuclide (or the one
-// named), loads its record, evaluates the definitions and prints every
-// variable and the colour value. Messages go to standard error; the exit
-// status is 1 when a definition was refused.
+// default from the chart's own directory, the application directory or the
+// installed charts), then, for each nuclide (or the one named), loads its
+// record, evaluates the definitions and prints every variable and the colour
+// value. Messages go to standard error; the exit status is 1 when a
+// definition was refused or a chart database could not be used.
 
 #include <cstdio>
 #include <filesystem>
@@ -64,12 +65,7 @@ private:
 int run(const EvalOptions& o) {
     CollectingStderr sink(o.file);
     chart::Chart c;
-    std::string dir = o.db_dir;
-    if (dir.empty()) {
-        dir = std::filesystem::path(o.file).parent_path().string();
-        if (dir.empty()) dir = ".";
-    }
-    if (!chart::OpenChart(o.file, dir, c, sink)) return kExitIo;
+    if (!chart::OpenChart(o.file, chart_database_folders(o.file, o.db_dir), c, sink)) return kExitIo;
 
     int want_a = -1;
     std::string want_sym;
@@ -118,7 +114,7 @@ int run(const EvalOptions& o) {
         std::fprintf(stderr, "%s%s is not on the chart\n", kPrefix, o.nuclide.c_str());
         return kExitBadInput;
     }
-    return sink.refused ? kExitBadInput : 0;
+    return sink.refused || c.database_problems ? kExitBadInput : 0;
 }
 
 }  // namespace
@@ -128,7 +124,9 @@ Command add_chart_eval_command(CLI::App& app) {
     auto* sub = app.add_subcommand("chart-eval", "Evaluate a chart's definitions for its nuclides");
     sub->add_option("FILE", o->file, "chart file (.chr)")->required();
     sub->add_option("--nuclide", o->nuclide, "only this nuclide, such as 208Pb");
-    sub->add_option("--db-dir", o->db_dir, "directory of the chart databases (default: the chart's own)");
+    sub->add_option("--db-dir", o->db_dir,
+                    "directory of the chart databases (default: the chart's own, then the application directory, then "
+                    "the installed charts)");
     sub->add_flag("--json", o->json, "print JSON");
     return Command{sub, [o] { return run(*o); }};
 }

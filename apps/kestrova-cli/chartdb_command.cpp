@@ -34,11 +34,12 @@ int run_generate(const ChartdbOptions& o) {
         std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
         return kExitIo;
     }
-    StderrSink sink(o.nubase);
+    // Each table's messages under its own name.
+    StderrSink nubase_sink(o.nubase), ame_sink(o.ame);
     chart::GeneratedDB db;
     chart::GeneratorOptions options;
     options.all = o.all;
-    if (!chart::GenerateChartDB(nubase, ame, options, db, sink)) return kExitBadInput;
+    if (!chart::GenerateChartDB(nubase, ame, options, db, nubase_sink, ame_sink)) return kExitBadInput;
     std::error_code ec;
     std::filesystem::create_directories(o.out, ec);
     for (const auto& [name, text] : {std::pair{"nerith.dat", &db.dat}, std::pair{"nerith.dcy", &db.dcy}}) {

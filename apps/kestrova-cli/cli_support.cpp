@@ -10,7 +10,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "chart/chart.hpp"
 #include "commands.hpp"
+#include "common/paths.hpp"
 
 namespace kestrova::cli {
 
@@ -245,6 +247,28 @@ Command qt_only_command(CLI::App& app, const std::string& name, const std::strin
                 std::fprintf(stderr, "kestrova-cli %s: this kestrova-cli was built without Qt\n", name.c_str());
                 return 1;
             }};
+}
+
+#ifndef KESTROVA_CHART_DIR
+#define KESTROVA_CHART_DIR nullptr
+#endif
+
+std::vector<std::string> chart_database_folders(const std::string& file, const std::string& db_dir) {
+    if (!db_dir.empty()) return {db_dir};
+    namespace fs = std::filesystem;
+    std::vector<std::string> further{common::application_directory()};
+    const std::string program_dir = common::directory_of(common::current_executable());
+    std::vector<fs::path> bundled;
+    if (!program_dir.empty()) bundled.push_back(fs::path(program_dir) / ".." / "share" / "kestrova" / "chart");
+    if (KESTROVA_CHART_DIR) bundled.emplace_back(KESTROVA_CHART_DIR);
+    for (const auto& dir : bundled) {
+        std::error_code ec;
+        if (fs::is_directory(dir, ec)) {
+            further.push_back(dir.lexically_normal().string());
+            break;
+        }
+    }
+    return chart::DatabaseFolders(file, further);
 }
 
 }  // namespace kestrova::cli

@@ -83,4 +83,10 @@ bool write_file_beside(const std::string& path, std::string_view bytes, std::str
 // error) when anything written to it was lost.
 bool finish_stdout();
 
+// Where the chart databases of chart `file` are looked for: `db_dir` alone
+// when given; else the chart's own folder, the application directory and the
+// installed charts folder (<prefix>/share/kestrova/chart, or the checkout's
+// data/chart when the program runs from its build tree), as the viewer does.
+std::vector<std::string> chart_database_folders(const std::string& file, const std::string& db_dir);
+
 }  // namespace kestrova::cli

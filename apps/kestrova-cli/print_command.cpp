@@ -300,12 +300,7 @@ struct ChartJob {
 int make_chart_job(const ChartArgs& a, PrintJob& job) {
     auto c = std::make_shared<ChartJob>();
     StderrSink sink(a.file);
-    std::string dir = a.db_dir;
-    if (dir.empty()) {
-        dir = std::filesystem::path(a.file).parent_path().string();
-        if (dir.empty()) dir = ".";
-    }
-    if (!chart::OpenChart(a.file, dir, c->chart, sink)) return kExitIo;
+    if (!chart::OpenChart(a.file, chart_database_folders(a.file, a.db_dir), c->chart, sink)) return kExitIo;
     if (c->chart.NuclideCount() == 0) {
         std::fprintf(stderr, "%s%s has no nuclides to draw\n", kPrefix, a.file.c_str());
         return kExitBadInput;
@@ -408,7 +403,9 @@ Command add_print_command(CLI::App& app) {
     c->add_option("FILE", chart->file, "chart file (.chr)")->required();
     c->add_option("--field", chart->field, "colour by this quantity of the nuclides' lines");
     c->add_flag("--no-legend", chart->no_legend, "no legend");
-    c->add_option("--db-dir", chart->db_dir, "directory of the chart databases (default: the chart's own)");
+    c->add_option("--db-dir", chart->db_dir,
+                  "directory of the chart databases (default: the chart's own, then the application directory, then "
+                  "the installed charts)");
     c->add_flag("--navigation", chart->navigation, "the navigation picture, scaled to fit the page");
     add_page_options(c, *page);
     c->callback([chosen, chart] { *chosen = [chart](PrintJob& job) { return make_chart_job(*chart, job); }; });

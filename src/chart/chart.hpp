@@ -36,6 +36,7 @@ struct Definition {
     std::string text;
     std::vector<Token> code;
     std::string error;  // non-empty: refused, kept only to be written back
+    long line = 0;      // the line of the chart file it was read from
 };
 
 struct ChartParams {
@@ -52,7 +53,7 @@ struct ChartParams {
     int isomer = 0;
     bool evena = false, odda = false, evenz = false, oddz = false, evenn = false, oddn = false;
     bool useensdf = false;
-    int ids = 0;
+    int ids = 0;  // SelectDS: a data set number, or -1 All ... -6 NGThermal, -7 DecayOrAdopted
     int iband = 0;
     int displ = 0;
     std::vector<int> levelout, gammaout;
@@ -90,11 +91,15 @@ public:
     ChartColor color;
     ChartParams params;
 
-    std::string path;    // the chart file
-    std::string db_dir;  // where chart databases live
+    std::string path;  // the chart file
+    // Where chart databases are looked for, in order; empty: `db_dir` alone.
+    std::vector<std::string> db_dirs;
+    // Where the first database was found (its decay database lies beside it).
+    std::string db_dir;
     bool built = false;  // a "CHART:" section was read
     bool chart_created = false;
     bool decay_db = false;
+    int database_problems = 0;  // chart databases missing or unreadable when opened
     int nmax = 0, zmax = 0;
     std::vector<int> lowest_z_per_n, lowest_n_per_z;
     std::vector<std::string> field_names;
@@ -111,7 +116,9 @@ public:
 
     // Databases.
     bool OpenChartDB(int i, DiagnosticSink& sink);
-    // 0 success, 1 cannot open, 2 no "[" line, 3 no "]" line.
+    // 0 success, 1 cannot open, 2 no "[" line, 3 no "]" line, 4 not a
+    // chart database (not text, or no data line names a nuclide). Every
+    // failure but 1 says so under the file's path (1 has said so already).
     int InitChartDB(int i, DiagnosticSink& sink);
     // Indexes database i whose text is already in `db[i]`.
     int IndexChartDB(int i);
@@ -159,10 +166,18 @@ inline constexpr const char* kCalcCaption = "ERROR Calculation Error";
 // database read, values and bins computed). False when the file cannot be
 // read; a chart with faulty parts still opens, with messages.
 bool OpenChart(const std::string& path, const std::string& db_dir, Chart& chart, DiagnosticSink& sink);
+// The same, the databases looked for in each of `db_dirs` in turn.
+bool OpenChart(const std::string& path, const std::vector<std::string>& db_dirs, Chart& chart, DiagnosticSink& sink);
+// Where a chart's databases are looked for: the chart's own folder, then
+// `further` (the application directory, then the installed charts folder),
+// empty entries and repeats left out.
+std::vector<std::string> DatabaseFolders(const std::string& chart_path, const std::vector<std::string>& further);
 // Parses chart text (no databases); `path` locates relative output files.
 void ReadChartText(std::string_view text, Chart& chart, DiagnosticSink& sink);
 void ReadInit(std::string_view text, Chart& chart);
-void ReadBuild(std::string_view text, Chart& chart, DiagnosticSink& sink);
+// `first_line` is the file's line number of the text's first line: messages
+// name the chart file's own lines.
+void ReadBuild(std::string_view text, Chart& chart, DiagnosticSink& sink, long first_line = 1);
 void LoadChart(std::string_view text, Chart& chart);
 std::string WriteInit(const Chart& chart);
 std::string WriteBuild(const Chart& chart);
@@ -171,10 +186,14 @@ std::string SaveChartText(const Chart& chart);
 bool SaveChart(const Chart& chart, const std::string& path, DiagnosticSink& sink);
 
 // Column widths of the LevelOut items ("E", "ED", "JPI", "JJ", "T", "TD") and
-// the GammaOut items ("E", "ED", "ELI", "ELF", "JPII", "JPIF", "RI", "RID"), in
-// that order: the build writes them right-aligned, readers find them there.
+// the GammaOut items ("E", "ED", "ELI", "ELF", "JPII", "JPIF", "RI", "RID",
+// "IA"), in that order: the build writes them right-aligned, readers find
+// them there. IA is a gamma's absolute intensity: photons per 100 decays of
+// the parent (RI x NR x BR of the normalization record) in a decay data set;
+// in any other data set RI in the units of the level populations, each
+// level populated by 1 plus the intensities of the gammas that feed it.
 inline constexpr int kLevelItemWidths[] = {12, 15, 12, 12, 12, 15};
-inline constexpr int kGammaItemWidths[] = {12, 15, 12, 12, 12, 12, 12, 15};
+inline constexpr int kGammaItemWidths[] = {12, 15, 12, 12, 12, 12, 12, 15, 12};
 
 // The value of an output item of the recipe's LevelOut (or, without one,
 // GammaOut) list, named without regard to case ("E", "RI", "T", ...), in a
@@ -183,15 +202,19 @@ inline constexpr int kGammaItemWidths[] = {12, 15, 12, 12, 12, 12, 12, 15};
 // energy. Items are read by their column: numbers by the value rule, "T"
 // and "TD" as half-lives in seconds. False when the recipe writes no such
 // item or the nuclide has no data line or no number there.
-bool OutputItemValue(const ChartParams& p, const std::vector<std::string>& lines, std::string_view name,
-                     double& value);
+bool OutputItemValue(const ChartParams& p, const std::vector<std::string>& lines, std::string_view name, double& value);
 // MaxOut: keeps of the data lines only the first with the largest value of
 // the item `p.maxout`, and counts it as the one datum found; a nuclide none
 // of whose data lines has a value there keeps no data lines.
 void KeepLargestDataLine(const ChartParams& p, std::vector<std::string>& lines);
 
 // Where an "OutToFile" name leads: relative names under the chart's
-// directory; false with a reason for absolute names and "..".
+// directory; false with a reason for absolute names, "..", the chart itself
+// and the names of chart files and databases (".chr", ".dat", ".dcy").
 bool ResolveOutFile(const std::string& chart_path, const std::string& outfn, std::string& resolved, std::string& error);
+// Whether the lines of a build may replace the file at `path`: false with a
+// reason when it is a chart file or a chart database (read from its text,
+// whatever its name) or the chart itself.
+bool MayReplaceWithLines(const std::string& path, const std::string& chart_path, std::string& error);
 
 }  // namespace kestrova::chart

@@ -6,10 +6,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
 #include "chart/slope.hpp"
+#include "ensdf/ensdf.hpp"
 #include "ensdf/nuclide.hpp"
 #include "ensdf/selection.hpp"
 #include "ensdf/store.hpp"
@@ -68,16 +70,47 @@ bool has_digit(std::string_view s) {
 
 bool has_word(std::string_view text, std::string_view word) { return FindWord(text, word) != std::string_view::npos; }
 
+std::size_t find_no_case(std::string_view text, std::string_view part) {
+    for (std::size_t i = 0; i + part.size() <= text.size(); ++i)
+        if (StartsWithNoCase(text.substr(i), part)) return i;
+    return std::string_view::npos;
+}
+
+// "59NI(N,G) E=THERMAL", "59NI(N,G) E=TH", "59NI(N,G)": thermal neutron
+// capture; "(N,G) E=RES", "(N,G) E=2 KEV", "(N,G):EN=10-80 KEV", "(N,G) RES"
+// and "(N,G),(N,N):RESONANCES" are not.
+bool is_thermal_capture(std::string_view id) {
+    const std::size_t ng = find_no_case(id, "(N,G)");
+    if (ng == std::string_view::npos) return false;
+    // "E=" not after a letter ("EN=" and "TYPE=" are no energies).
+    const std::string_view after = id.substr(ng);
+    for (std::size_t e = find_no_case(after, "E="); e != std::string_view::npos;) {
+        const char before = e > 0 ? after[e - 1] : ' ';
+        if (!((before >= 'A' && before <= 'Z') || (before >= 'a' && before <= 'z')))
+            return StartsWithNoCase(after.substr(e + 2), "TH");
+        const std::size_t next = find_no_case(after.substr(e + 1), "E=");
+        e = next == std::string_view::npos ? next : e + 1 + next;
+    }
+    // No energy given: thermal, unless the identification names resonances or energies.
+    for (const char* word : {"RES", "KEV", "MEV", "EV", "EN="})
+        if (has_word(id, word)) return false;
+    return find_no_case(id, "RESONANCE") == std::string_view::npos;
+}
+
 // Whether data set identification `id` is taken by the "SelectDS" choice.
-bool data_set_taken(int ids, int k, std::string_view id) {
+// `adopted`: for DecayOrAdopted, the number of the data set taken when the
+// nuclide has no decay data set (-1 when it has one).
+bool data_set_taken(int ids, int k, std::string_view id, int adopted) {
     switch (ids) {
     case -1: return true;
     case -2: return has_word(id, "DECAY");
     case -3: return has_word(id, "A-DECAY") || has_word(id, "A DECAY");
     // Beta-minus decay is written "B- DECAY" in today's data sets.
     case -4: return has_word(id, "B-DECAY") || has_word(id, "B DECAY") || has_word(id, "B- DECAY");
-    case -5: return has_word(id, "EC-DECAY") || has_word(id, "EC DECAY");
-    case -6: return has_word(id, "(N,G)") && (!has_word(id, "E=") || has_word(id, "E=thermal"));
+    // EC decay data sets hold the beta-plus branch too; some are written "B+ DECAY".
+    case -5: return has_word(id, "EC-DECAY") || has_word(id, "EC DECAY") || has_word(id, "B+ DECAY");
+    case -6: return is_thermal_capture(id);
+    case -7: return adopted < 0 ? has_word(id, "DECAY") : k == adopted;
     default: return ids >= 0 && k == ids;
     }
 }
@@ -107,6 +140,54 @@ int parity_sign(std::string_view J) {
 }
 
 std::string pair_text(const std::string& a, const std::string& b) { return a + " " + b; }
+
+// A number of an ENSDF field, or `absent` when the field holds none.
+double field_number(std::string_view text, double absent) {
+    const std::string t = Trim(text);
+    if (t.empty()) return absent;
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    return end != t.c_str() && std::isfinite(v) ? v : absent;
+}
+
+// The IA item of every gamma of data set `e`, -1 where it has none. A decay
+// data set: RI x NR x BR, photons per 100 decays of the parent (none without
+// NR). Any other: each level, from the top down, is populated by 1 plus what
+// its feeding gammas carry, and shares that among its gammas by their RI.
+std::vector<double> absolute_intensities(const ensdf::Ensdf& e) {
+    const auto& gammas = e.gammas();
+    std::vector<double> ia(gammas.size(), -1.0);
+    if (has_word(e.dsid(), "DECAY")) {
+        const ensdf::NRec* n = e.nrec();
+        const double nr = n ? field_number(n->NR, -1) : -1;
+        const double br = n ? field_number(n->BR, 1) : 1;
+        if (nr < 0) return ia;
+        for (std::size_t g = 0; g < gammas.size(); ++g) {
+            const double ri = field_number(gammas[g].RI, -1);
+            if (ri >= 0) ia[g] = ri * nr * br;
+        }
+        return ia;
+    }
+    const int nlevel = e.nLevel();
+    std::vector<std::vector<std::size_t>> from(static_cast<std::size_t>(std::max(nlevel, 0)));
+    for (std::size_t g = 0; g < gammas.size(); ++g)
+        if (gammas[g].initial >= 0 && gammas[g].initial < nlevel)
+            from[static_cast<std::size_t>(gammas[g].initial)].push_back(g);
+    std::vector<double> population(from.size(), 1.0);
+    for (int i = nlevel - 1; i >= 0; --i) {
+        double total = 0;
+        for (std::size_t g : from[static_cast<std::size_t>(i)]) total += std::max(field_number(gammas[g].RI, 0), 0.0);
+        if (!(total > 0)) continue;
+        for (std::size_t g : from[static_cast<std::size_t>(i)]) {
+            const double ri = field_number(gammas[g].RI, -1);
+            if (ri < 0) continue;
+            ia[g] = population[static_cast<std::size_t>(i)] * ri / total;
+            const int f = gammas[g].final;
+            if (f >= 0 && f < i) population[static_cast<std::size_t>(f)] += ia[g];
+        }
+    }
+    return ia;
+}
 
 class Builder {
 public:
@@ -177,10 +258,25 @@ int Builder::EnsdfDB(ChartNuclide& n, std::vector<Variable>& vars) {
     }
     if (nuc.Open(data_, store_, p_.dbp, n.a, n.z) != 0) return missing(n, placeholder, path);
 
+    // DecayOrAdopted: the decay data sets, or the adopted one (else the first)
+    // of a nuclide without any.
+    int adopted = -1;
+    if (p_.ids == -7) {
+        bool decay = false;
+        for (int k = 0; k < data_.nDS(); ++k) {
+            const std::string& id = data_.datasets()[static_cast<std::size_t>(k)].dsid;
+            if (has_word(id, "DECAY")) decay = true;
+            if (adopted < 0 && StartsWithNoCase(id, "ADOPTED")) adopted = k;
+        }
+        if (decay)
+            adopted = -1;
+        else if (adopted < 0)
+            adopted = 0;
+    }
     bool stop = false;
     for (int k = 0; k < data_.nDS() && !stop; ++k) {
         const std::string& id = data_.datasets()[static_cast<std::size_t>(k)].dsid;
-        if (!data_set_taken(p_.ids, k, id)) continue;
+        if (!data_set_taken(p_.ids, k, id, adopted)) continue;
         if (p_.dsout) n.lines.push_back(id);
         if (p_.useensdf) {
             if (nuc.UpdateDS(data_, k) != 0) {
@@ -296,11 +392,17 @@ void Builder::level_output(ChartNuclide& n, std::vector<Variable>& vars, const e
     }
     if (p_.slopeout >= 0 && fx.size() > 2) {
         if (const auto fit = Slope(fx, fy)) {
-            vars.push_back(Variable{"slope$", fit->slope, 0});
             out.push_back(printf_text(" intercept=%f, Slope=%f", fit->intercept, fit->slope));
-            n.value = fit->slope;
-            extend(n.value);
-            ++result_.slopes;
+            // Levels whose energy does not rise with J(J+1) make no rotational
+            // sequence: the fit is kept in the lines, but colours nothing.
+            if (fit->slope > 0) {
+                vars.push_back(Variable{"slope$", fit->slope, 0});
+                n.value = fit->slope;
+                extend(n.value);
+                ++result_.slopes;
+            } else {
+                ++result_.falling;
+            }
         } else {
             ++result_.singular;
             sink_.record(Diagnostic{kSingularFitCaption,
@@ -322,6 +424,8 @@ void Builder::gamma_output(ChartNuclide& n, const ensdf::Ensdf& e, const ensdf::
                sel.level_marks[static_cast<std::size_t>(i)] != ensdf::kLevelNotShown;
     };
     const auto& gammas = e.gammas();
+    std::vector<double> absolute;
+    if (std::find(p_.gammaout.begin(), p_.gammaout.end(), 8) != p_.gammaout.end()) absolute = absolute_intensities(e);
     for (int g = 0; g < e.nGamma(); ++g) {
         const ensdf::Gamma& gm = gammas[static_cast<std::size_t>(g)];
         const bool placed = gm.final >= 0;
@@ -344,6 +448,12 @@ void Builder::gamma_output(ChartNuclide& n, const ensdf::Ensdf& e, const ensdf::
             case 5: line += printf_text("%*s", w, lf ? lf->J.c_str() : " "); break;
             case 6: line += printf_text("%*s", w, gm.RI.c_str()); break;
             case 7: line += printf_text("%*s", w, pair_text(gm.RI, gm.DRI).c_str()); break;
+            case 8: {
+                const double ia =
+                    static_cast<std::size_t>(g) < absolute.size() ? absolute[static_cast<std::size_t>(g)] : -1;
+                line += ia >= 0 ? printf_text("%*.4g", w, ia) : printf_text("%*s", w, "");
+                break;
+            }
             default: break;
             }
         }
@@ -364,7 +474,9 @@ void find_out(const Chart& c, const ChartNuclide& n, std::vector<Variable>& vars
             continue;
         }
         const Value v = FindVariable(vars, name);
-        if (!v.undefined) lines.push_back(printf_text(" %s=%g", name.c_str(), v.value));
+        // A value computed from "stable" (Log10(T) of a stable nuclide) reads "stable".
+        if (!v.undefined)
+            lines.push_back(v.stable ? " " + name + "=stable" : printf_text(" %s=%g", name.c_str(), v.value));
     }
 }
 
@@ -408,6 +520,14 @@ BuildResult Rebuild(Chart& c, const BuildOptions& o, BuildObserver& obs, Diagnos
         std::string error;
         if (!ResolveOutFile(c.path, p.outfn, result.lines_path, error)) {
             sink.report("OutToFile", error, Severity::Warning);
+            result.lines_failed = true;
+        }
+    }
+    if (!result.lines_path.empty()) {
+        std::string error;
+        if (!MayReplaceWithLines(result.lines_path, c.path, error)) {
+            sink.report("OutToFile", error, Severity::Warning);
+            result.lines_path.clear();
             result.lines_failed = true;
         }
     }

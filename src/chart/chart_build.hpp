@@ -75,7 +75,8 @@ struct BuildResult {
     int last_chain = -1;  // the last mass chain processed
     int processed = 0;    // nuclides that passed the filter
     int missing = 0;      // nuclides without a file, skipped
-    int slopes = 0;       // nuclides that got a slope
+    int slopes = 0;       // nuclides that got a slope (a positive one: it colours them)
+    int falling = 0;      // fits whose slope is not positive: kept in the lines, no colour
     int singular = 0;     // fits with too few distinct spins
     std::string lines_path;
     bool lines_written = false;

@@ -53,7 +53,8 @@ void ChartColor::ApplyRamp(bool at_construction) {
 }
 
 double ChartColor::Round(double x) const {
-    if (unit > 0) return unit * std::ceil(x / unit - 0.5);
+    // "+ 0.0": a value rounded to zero from below is 0, never -0.
+    if (unit > 0) return unit * std::ceil(x / unit - 0.5) + 0.0;
     return x;
 }
 

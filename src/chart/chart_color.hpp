@@ -38,6 +38,11 @@ public:
     float unit = 0;
     std::array<Rgb, kCapacity> colour{};
     std::array<float, kCapacity> lower{}, upper{}, central{};
+    // A bin's own name ("stable", "α"): its legend label in place of the
+    // numbers, for bins of categories. Empty: the numbers.
+    std::array<std::string, kCapacity> name{};
+    // The legend's title; empty: the colouring quantity's name.
+    std::string legend_title;
 
     // Ramp colours; `at_construction` chooses the divisor rule.
     void ApplyRamp(bool at_construction = false);

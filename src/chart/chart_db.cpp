@@ -57,24 +57,93 @@ bool Chart::OpenChartDB(int i, DiagnosticSink& sink) {
     ChartDatabase& d = db[i];
     d = ChartDatabase{};
     const std::string& stem = params.dbfn[i];
-    std::string dir = db_dir.empty() ? "." : db_dir;
-    d.path = dir + (dir.back() == '/' ? "" : "/") + stem + ".dat";
-    std::string error;
-    // A stem names a file of the database directory, never one elsewhere.
+    auto in = [&](std::string dir) {
+        if (dir.empty()) dir = ".";
+        return dir + (dir.back() == '/' ? "" : "/") + stem + ".dat";
+    };
+    std::vector<std::string> dirs = db_dirs;
+    if (dirs.empty()) dirs.push_back(db_dir);
+    // A stem names a file of a database folder, never one elsewhere.
     const bool safe = !stem.empty() && stem.find('/') == std::string::npos && stem.find('\\') == std::string::npos &&
                       stem != "." && stem != "..";
-    if (!safe || !ReadWholeFile(d.path, d.text, error)) {
-        sink.report(d.path, "Can't open Chart database");
-        d.text.clear();
-        return false;
-    }
-    d.open = true;
-    return true;
+    if (safe)
+        for (const auto& dir : dirs) {
+            std::error_code ec;
+            const std::string path = in(dir);
+            if (!fs::exists(path, ec)) continue;
+            d.path = path;
+            std::string error;
+            if (!ReadWholeFile(path, d.text, error)) break;
+            d.open = true;
+            // The decay database lies beside the first database.
+            if (i == 0) db_dir = dir.empty() ? "." : dir;
+            return true;
+        }
+    if (d.path.empty()) d.path = in(dirs.front());
+    sink.report(d.path, "Can't open Chart database");
+    d.text.clear();
+    return false;
 }
+
+namespace {
+
+// A data line of a chart database: a label with a place on the chart and ":".
+bool is_record(const std::string& t, NuclideLabel& l) {
+    l = ParseNuclideLabel(t);
+    if (l.a < 1 || l.z < 0 || l.z > l.a) return false;
+    return t.find(':', l.end) != std::string::npos;
+}
+
+// Why `text` is no chart database (code 2, 3 or 4), or 0.
+int database_problem(std::string_view text, std::string& why) {
+    if (text.find('\0') != std::string_view::npos) {
+        why = "Not a chart database: the file is not text";
+        return 4;
+    }
+    LineReader r(text);
+    std::string line;
+    bool found = false;
+    while (!found && r.next(line)) found = line.find('[') != std::string::npos;
+    if (!found) {
+        why = "Not a chart database: no \"[\" line opens its list of fields";
+        return 2;
+    }
+    found = false;
+    while (!found && r.next(line)) found = line.find(']') != std::string::npos;
+    if (!found) {
+        why = "Not a chart database: no \"]\" line closes its list of fields";
+        return 3;
+    }
+    long lines = 0, records = 0;
+    while (r.next_logical(line)) {
+        const std::string t = Trim(line);
+        if (t.empty()) continue;
+        ++lines;
+        NuclideLabel l;
+        if (is_record(t, l)) ++records;
+    }
+    // Damaged lines are skipped one by one; a file in which most lines name
+    // no nuclide is something else.
+    if (lines > 0 && records * 2 < lines) {
+        why = "Not a chart database: " + std::to_string(lines - records) + " of its " + std::to_string(lines) +
+              " data lines name no nuclide (\"208Pb(Z=82):name=value;...\")";
+        return 4;
+    }
+    return 0;
+}
+
+}  // namespace
 
 int Chart::InitChartDB(int i, DiagnosticSink& sink) {
     if (i < 0 || i >= static_cast<int>(params.dbfn.size()) || i >= 3) return 1;
     if (!OpenChartDB(i, sink)) return 1;
+    std::string why;
+    if (const int rc = database_problem(db[i].text, why); rc != 0) {
+        sink.report(db[i].path, why);
+        db[i].text.clear();
+        db[i].open = false;
+        return rc;
+    }
     return IndexChartDB(i);
 }
 
@@ -105,9 +174,9 @@ int Chart::IndexChartDB(int i) {
         const std::size_t here = p;
         p = r.pos();
         const std::string t = Trim(line);
-        const NuclideLabel l = ParseNuclideLabel(t);
         // Labels without Z, or with Z above A, name no place on the chart.
-        if (l.z < 0 || l.z > l.a) continue;
+        NuclideLabel l;
+        if (!is_record(t, l)) continue;
         if (l.a == prev_a && l.z == prev_z) continue;
         prev_a = l.a;
         prev_z = l.z;
@@ -138,6 +207,7 @@ void ParseRecordItems(std::string_view data, std::vector<Variable>& out) {
                 v.value = 0;
             } else {
                 v.value = ParseValue(item.substr(op + 1));
+                v.stable = StartsWithNoCase(item.substr(op + 1), "stable");
             }
             out.push_back(std::move(v));
         }
@@ -172,7 +242,7 @@ std::vector<Variable> Chart::LoadRecord(const ChartNuclide& n, std::string* data
     for (const auto& d : params.defs) {
         if (!d.error.empty()) continue;
         const Value v = Evaluate(d.code, NuclideSource(*this, n, vars));
-        if (!v.undefined) vars.push_back(Variable{d.name, v.value, 0});
+        if (!v.undefined) vars.push_back(Variable{d.name, v.value, 0, v.stable});
     }
     return vars;
 }
@@ -197,7 +267,7 @@ Value Chart::LookupValue(const ChartNuclide& n, std::string_view name, int dn, i
     const std::size_t op = item.find_first_of("=<>~");
     if (op == std::string_view::npos) return undefined;
     if (item[op] == '=' && op + 1 < item.size() && item[op + 1] == '?') return Value{0, false, '?'};
-    return Value{ParseValue(item.substr(op + 1)), false, item[op]};
+    return Value{ParseValue(item.substr(op + 1)), false, item[op], StartsWithNoCase(item.substr(op + 1), "stable")};
 }
 
 bool Chart::LoadDecayDB(DiagnosticSink& sink) {
@@ -276,6 +346,8 @@ void Chart::ComputeValues() {
                     // "=?" is a value nobody knows.
                     if (!(line[op] == '=' && line[op + 1] == '?'))
                         n.value = ParseValue(std::string_view(line).substr(op + 1));
+                    // A fitted slope colours only when it is positive, as in the build.
+                    if (q == "Slope" && !(n.value > 0)) n.value = kUndefined;
                     named = true;
                     break;
                 }
@@ -316,6 +388,9 @@ void Chart::ColourBy(const std::string& quantity) {
     color.equal_ranges = true;
     color.keep_user_limits = false;
     color.unit = 0;
+    // Names and title belonged to the former quantity.
+    color.name.fill(std::string());
+    color.legend_title.clear();
     ComputeValues();
     ComputeBins();
 }

@@ -19,12 +19,13 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPlaceLimitCaption = "An error occured in PlaceLimit()";
 const char* const kSources[] = {"Ensdf", "PEnsdf", "SEnsdf", "ehsdf", "eddf"};
-const std::pair<const char*, int> kDataSets[] = {{"All", -1},    {"Decay", -2},   {"ADecay", -3},
-                                                 {"BDecay", -4}, {"ECDecay", -5}, {"NGThermal", -6}};
+const std::pair<const char*, int> kDataSets[] = {{"All", -1},           {"Decay", -2},   {"ADecay", -3},
+                                                 {"BDecay", -4},        {"ECDecay", -5}, {"NGThermal", -6},
+                                                 {"DecayOrAdopted", -7}};
 const std::pair<const char*, int> kBands[] = {{"Yrast", 1}, {"GS", -1}, {"SD", -2}, {"ALL", -3}};
 const std::pair<const char*, int> kDisplays[] = {{"Level", 1}, {"draw", 1}, {"Table", 2}, {"Plot", 3}};
 const char* const kLevelItems[] = {"E", "ED", "JPI", "JJ", "T", "TD"};
-const char* const kGammaItems[] = {"E", "ED", "ELI", "ELF", "JPII", "JPIF", "RI", "RID"};
+const char* const kGammaItems[] = {"E", "ED", "ELI", "ELF", "JPII", "JPIF", "RI", "RID", "IA"};
 constexpr std::size_t kMaxItems = 10;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -204,9 +205,15 @@ void add_definition(std::string_view line, ChartParams& p, DiagnosticSink& sink,
         return;
     }
     Definition d;
-    d.name = std::string(body.substr(0, eq));
+    d.line = line_no;
+    // "Def(LogT = Log10(T))" defines LogT: blanks around the name are no part of it.
+    d.name = Trim(body.substr(0, eq));
+    while (!d.name.empty() && d.name.back() == '\t') d.name.pop_back();
     d.text = std::string(body.substr(eq + 1));
-    if (!CompileExpression(d.text, d.code, d.error)) {
+    if (d.name.empty()) {
+        d.error = "Definition without a name: " + std::string(body);
+        sink.report(kCalcCaption, d.error, Severity::Error, line_no);
+    } else if (!CompileExpression(d.text, d.code, d.error)) {
         sink.report(kCalcCaption, d.error, Severity::Error, line_no);
         d.code.clear();
     }
@@ -251,10 +258,26 @@ ItemColumn item_column(const ChartParams& p, std::string_view name) {
     return {};
 }
 
+// An energy with an offset ("0+X", "X", "1234.5+Y", "Y+56") has no value of
+// its own; an exponent ("1.2E3") is a number. Only the first word counts:
+// the uncertainty after it may be "LT" or "AP".
+bool has_offset(std::string_view text) {
+    text = text.substr(0, text.find(' '));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (!((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'))) continue;
+        const bool exponent = (ch == 'E' || ch == 'e') && i > 0 && is_digit(text[i - 1]) && i + 1 < text.size() &&
+                              (is_digit(text[i + 1]) || text[i + 1] == '+' || text[i + 1] == '-');
+        if (!exponent) return true;
+    }
+    return false;
+}
+
 bool item_value(const ItemColumn& c, const std::string& line, double& value) {
     if (!c.found || c.column >= line.size()) return false;
     const std::string text = Trim(std::string_view(line).substr(c.column, c.width));
     if (!c.half_life && text.find_first_of("0123456789") == std::string::npos) return false;
+    if (!c.half_life && has_offset(text)) return false;
     const double v = c.half_life ? ensdf::half_life_seconds(text) : ParseValue(text);
     if (!std::isfinite(v) || (c.half_life && v <= 0)) return false;
     value = v;
@@ -311,8 +334,45 @@ bool ResolveOutFile(const std::string& chart_path, const std::string& outfn, std
         error = "The output file \"" + outfn + "\" is refused: \"..\" leads out of the chart's directory.";
         return false;
     }
+    std::string ext = out.extension().string();
+    for (auto& ch : ext) ch = static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch);
+    if (ext == ".chr" || ext == ".dat" || ext == ".dcy") {
+        error = "The output file \"" + outfn + "\" is refused: it would replace a chart file or a chart database.";
+        return false;
+    }
     fs::path dir = fs::path(chart_path).parent_path();
     resolved = (dir.empty() ? out : dir / out).string();
+    return true;
+}
+
+bool MayReplaceWithLines(const std::string& path, const std::string& chart_path, std::string& error) {
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return true;
+    if (!chart_path.empty() && fs::equivalent(path, chart_path, ec)) {
+        error = "The chart's lines are not written over the chart itself (\"" + path + "\").";
+        return false;
+    }
+    if (!fs::is_regular_file(path, ec)) return true;  // the write says what is wrong
+    std::string head;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        head.resize(65536);
+        head.resize(std::fread(head.data(), 1, head.size(), f));
+        std::fclose(f);
+    }
+    LineReader r(head);
+    std::string line;
+    bool open_bracket = false;
+    while (r.next(line)) {
+        if (StartsWithNoCase(line, "INIT:") || StartsWithNoCase(line, "BUILD:") || StartsWithNoCase(line, "CHART:")) {
+            error = "\"" + path + "\" is a chart file: the chart's lines do not replace it.";
+            return false;
+        }
+        if (line.find('[') != std::string::npos) open_bracket = true;
+        if (open_bracket && line.find(']') != std::string::npos && line.find('[') == std::string::npos) {
+            error = "\"" + path + "\" is a chart database: the chart's lines do not replace it.";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -368,8 +428,16 @@ void ReadInit(std::string_view text, Chart& c) {
             if (open == std::string_view::npos) continue;
             int rr = cc.colour[bin].r, gg = cc.colour[bin].g, bb = cc.colour[bin].b;
             float cen = cc.central[bin], lo = cc.lower[bin], hi = cc.upper[bin];
-            std::sscanf(std::string(l.substr(open + 1, 256)).c_str(), "%d,%d,%d,%g,%g,%g", &rr, &gg, &bb, &cen, &lo,
-                        &hi);
+            const std::string args(l.substr(open + 1, 256));
+            std::sscanf(args.c_str(), "%d,%d,%d,%g,%g,%g", &rr, &gg, &bb, &cen, &lo, &hi);
+            // A seventh argument names the bin: "color3(250,220,60,3,2.5,3.5,α)".
+            std::size_t comma = 0;
+            for (int k = 0; k < 6 && comma != std::string::npos; ++k) comma = args.find(',', comma ? comma + 1 : 0);
+            if (comma != std::string::npos) {
+                std::string bin_name = args.substr(comma + 1);
+                if (const std::size_t close = bin_name.rfind(')'); close != std::string::npos) bin_name.resize(close);
+                cc.name[static_cast<std::size_t>(bin)] = Trim(bin_name);
+            }
             colours = true;
             cc.colour[bin] =
                 Rgb{static_cast<std::uint8_t>(clampi(rr, 0, 255)), static_cast<std::uint8_t>(clampi(gg, 0, 255)),
@@ -380,6 +448,10 @@ void ReadInit(std::string_view text, Chart& c) {
         } else if (StartsWithNoCase(l, "HSLColorRange")) {
             std::sscanf(std::string(arg(13).substr(0, 128)).c_str(), "%d,%d,%d,%d,%d,%d", &cc.hue_from, &cc.hue_to,
                         &cc.sat_from, &cc.sat_to, &cc.lum_from, &cc.lum_to);
+        } else if (StartsWithNoCase(l, "LegendTitle(")) {
+            std::string_view t = l.substr(12);
+            if (const std::size_t close = t.rfind(')'); close != std::string_view::npos) t = t.substr(0, close);
+            cc.legend_title = Trim(t);
         } else if (StartsWithNoCase(l, "HideOutOfRange")) {
             cc.hide_out_of_range = true;
         } else if (StartsWithNoCase(l, "NumberOfBin")) {
@@ -403,6 +475,7 @@ std::string WriteInit(const Chart& c) {
                   c.legend_box[1], c.legend_box[2], c.legend_box[3]);
     o += buf;
     if (!cc.quantity.empty()) o += "ColorAccordingTo(" + cc.quantity + ")\n";
+    if (!cc.legend_title.empty()) o += "LegendTitle(" + cc.legend_title + ")\n";
     o += "ColorSheme(" + std::to_string(cc.Mode()) + ")\n";
     if (cc.unit > 0) o += "ColorUnit(" + fmt("%f", cc.unit) + ")\n";
     std::snprintf(buf, sizeof buf, "HSLColorRange(%d,%d,%d,%d,%d,%d)\n", cc.hue_from, cc.hue_to, cc.sat_from, cc.sat_to,
@@ -411,15 +484,39 @@ std::string WriteInit(const Chart& c) {
     if (cc.hide_out_of_range) o += "HideOutOfRange\n";
     o += "NumberOfBin(" + std::to_string(cc.nbin) + ")\n";
     for (int i = 0; i <= cc.nbin && i < ChartColor::kCapacity; ++i) {
-        std::snprintf(buf, sizeof buf, "color%d(%d,%d,%d,%g,%g,%g)\n", i, cc.colour[i].r, cc.colour[i].g,
-                      cc.colour[i].b, cc.central[i], cc.lower[i], cc.upper[i]);
+        std::snprintf(buf, sizeof buf, "color%d(%d,%d,%d,%g,%g,%g", i, cc.colour[i].r, cc.colour[i].g, cc.colour[i].b,
+                      cc.central[i], cc.lower[i], cc.upper[i]);
         o += buf;
+        if (!cc.name[static_cast<std::size_t>(i)].empty()) o += "," + cc.name[static_cast<std::size_t>(i)];
+        o += ")\n";
     }
     o += "END INIT\n";
     return o;
 }
 
-void ReadBuild(std::string_view text, Chart& c, DiagnosticSink& sink) {
+namespace {
+
+// Stamps the line being read on the messages that name none.
+class LineStampingSink final : public DiagnosticSink {
+public:
+    using DiagnosticSink::report;
+    explicit LineStampingSink(DiagnosticSink& target) : target_(target) {}
+    void report(const Diagnostic& d) override {
+        Diagnostic stamped = d;
+        if (stamped.line == 0) stamped.line = line;
+        target_.report(stamped);
+    }
+    void record(const Diagnostic& d) override { target_.record(d); }
+    long line = 0;
+
+private:
+    DiagnosticSink& target_;
+};
+
+}  // namespace
+
+void ReadBuild(std::string_view text, Chart& c, DiagnosticSink& outer_sink, long first_line) {
+    LineStampingSink sink(outer_sink);
     ChartParams& p = c.params;
     const std::string title = p.ttl;
     p = ChartParams{};
@@ -428,7 +525,8 @@ void ReadBuild(std::string_view text, Chart& c, DiagnosticSink& sink) {
     std::string line;
     while (r.next_logical(line)) {
         NormaliseLine(line);
-        const long line_no = r.line_number();
+        const long line_no = first_line - 1 + r.line_number();
+        sink.line = line_no;
         const std::string_view l = line;
         if (section_end(l)) break;
         if (StartsWithNoCase(l, "DataBase(")) {
@@ -562,7 +660,7 @@ static void finish_build(Chart& c, DiagnosticSink& sink) {
     for (auto& d : p.defs) {
         if (!d.error.empty()) continue;
         if (!ScanParam(d.code, p.dbfn, d.error)) {
-            sink.report(kCalcCaption, d.error);
+            sink.report(kCalcCaption, d.error, Severity::Error, d.line);
             d.code.clear();
         }
     }
@@ -687,8 +785,10 @@ void ReadChartText(std::string_view text, Chart& c, DiagnosticSink& sink) {
     }
     c.color = ChartColor();
     if (const std::size_t s = find_section(text, "INIT:"); s != std::string_view::npos) ReadInit(text.substr(s), c);
-    if (const std::size_t s = find_section(text, "BUILD:"); s != std::string_view::npos)
-        ReadBuild(text.substr(s), c, sink);
+    if (const std::size_t s = find_section(text, "BUILD:"); s != std::string_view::npos) {
+        const long first_line = 1 + static_cast<long>(std::count(text.begin(), text.begin() + s, '\n'));
+        ReadBuild(text.substr(s), c, sink, first_line);
+    }
     finish_build(c, sink);
     if (const std::size_t s = find_section(text, "CHART:"); s != std::string_view::npos) {
         LoadChart(text.substr(s), c);
@@ -699,7 +799,25 @@ void ReadChartText(std::string_view text, Chart& c, DiagnosticSink& sink) {
     }
 }
 
+std::vector<std::string> DatabaseFolders(const std::string& chart_path, const std::vector<std::string>& further) {
+    std::string own = fs::path(chart_path).parent_path().string();
+    if (own.empty()) own = ".";
+    std::vector<std::string> dirs{own};
+    std::error_code ec;
+    for (const auto& d : further) {
+        if (d.empty()) continue;
+        bool seen = false;
+        for (const auto& e : dirs) seen = seen || e == d || fs::equivalent(e, d, ec);
+        if (!seen) dirs.push_back(d);
+    }
+    return dirs;
+}
+
 bool OpenChart(const std::string& path, const std::string& db_dir, Chart& c, DiagnosticSink& sink) {
+    return OpenChart(path, std::vector<std::string>{db_dir}, c, sink);
+}
+
+bool OpenChart(const std::string& path, const std::vector<std::string>& db_dirs, Chart& c, DiagnosticSink& sink) {
     std::string text, error;
     if (!ReadWholeFile(path, text, error)) {
         sink.report(path, "Can't open chart: " + error);
@@ -707,19 +825,25 @@ bool OpenChart(const std::string& path, const std::string& db_dir, Chart& c, Dia
     }
     c = Chart();
     c.path = path;
-    c.db_dir = db_dir;
+    c.db_dirs = db_dirs;
+    c.db_dir = db_dirs.empty() ? std::string(".") : db_dirs.front();
     ReadChartText(text, c, sink);
     bool ok = true;
     for (int i = 0; i < static_cast<int>(c.params.dbfn.size()) && i < 3; ++i) {
-        if (c.InitChartDB(i, sink) == 1) {
+        if (c.InitChartDB(i, sink) != 0) {
+            ++c.database_problems;
             sink.report("Kestrova",
                         "When trying to open a chart the following error occured: The database (\"" + c.params.dbfn[i] +
                             ".dat\") is either busy or missing. Close this chart, try fixing the problem, then "
                             "open the chart again.");
-            c.nmax = 162;
-            c.zmax = 111;
-            ok = false;
-            break;
+            // Without the first database the chart has no nuclides of its
+            // own; a further one only leaves its references undefined.
+            if (i == 0) {
+                c.nmax = 162;
+                c.zmax = 111;
+                ok = false;
+                break;
+            }
         }
     }
     if (ok) {

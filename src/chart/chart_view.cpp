@@ -19,9 +19,12 @@ gfx::Rect widened(const gfx::Rect& r, double x, double y) { return {r.left - x, 
 
 gfx::Color to_color(const Rgb& c) { return gfx::rgb(c.r, c.g, c.b); }
 
-constexpr gfx::Color kChainStartFill{255, 0, 0};
-constexpr gfx::Color kChainFill{0, 0, 0};
-constexpr gfx::Color kChainEndFill{0, 0, 255};
+// A chain is marked by heavy outlines, the boxes keep their colours: red
+// around the nuclide it starts from, black around the others, blue around
+// those where a direction ends.
+constexpr gfx::Color kChainStartEdge{255, 0, 0};
+constexpr gfx::Color kChainEdge{0, 0, 0};
+constexpr gfx::Color kChainEndEdge{0, 0, 255};
 constexpr gfx::Color kChainLink{0, 255, 100};
 
 gfx::Font id_font(const Chart& c) { return gfx::Font{std::string(gfx::kSansFace), c.font_size, c.font_size / 2, 700}; }
@@ -264,16 +267,7 @@ void ChartView::paint_chart(gfx::Canvas& canvas, const gfx::Rect& area) {
         for (const auto& n : c.chains[static_cast<std::size_t>(a)]) {
             const gfx::Rect box = box_rect(n.n(), n.z);
             if (!meets(box, near)) continue;
-            gfx::Color fill = BoxColour(c.color, n);
-            if (chain_mode) {
-                const std::uint8_t m = chains.marks(n.a, n.z);
-                if (m & kChainStart)
-                    fill = kChainStartFill;
-                else if (m & ~kChainEnd)
-                    fill = kChainFill;
-                else if (m)
-                    fill = kChainEndFill;
-            }
+            const gfx::Color fill = BoxColour(c.color, n);
             canvas.fill_rect(box, fill);
             if (labels) {
                 const std::string text = NuclideLabelText(n);
@@ -285,6 +279,19 @@ void ChartView::paint_chart(gfx::Canvas& canvas, const gfx::Rect& area) {
                 if (clip) canvas.set_clip(area);
             }
             canvas.draw_rect(box);
+            if (chain_mode) {
+                const std::uint8_t m = chains.marks(n.a, n.z);
+                if (m) {
+                    const gfx::Color edge = (m & kChainStart)       ? kChainStartEdge
+                                            : (m & ~kChainEnd) != 0 ? kChainEdge
+                                                                    : kChainEndEdge;
+                    // Inside the box, clear of its neighbours' outlines.
+                    const double w = std::max(std::min(dx_, dy_) / 8.0, 2.0);
+                    canvas.set_pen(gfx::Pen{edge, w});
+                    canvas.draw_rect({box.left + w / 2, box.top + w / 2, box.right - w / 2, box.bottom - w / 2});
+                    canvas.set_pen(outline);
+                }
+            }
         }
 
     // N numbers under the columns.
@@ -334,10 +341,7 @@ void ChartView::paint_chart(gfx::Canvas& canvas, const gfx::Rect& area) {
                     const gfx::Rect box = box_rect(n.n(), n.z);
                     if (!meets(box, near)) continue;
                     if (chain_mode && chains.marks(n.a, n.z) == 0) continue;
-                    gfx::Color fill = BoxColour(c.color, n);
-                    if (chain_mode) fill = kChainFill;
-                    canvas.set_text_color(chain_mode && (chains.marks(n.a, n.z) & kChainStart) ? gfx::kWhite
-                                                                                               : LabelColour(fill));
+                    canvas.set_text_color(LabelColour(BoxColour(c.color, n)));
                     const int count = std::min(per_box, static_cast<int>(n.lines.size()));
                     bool clipped = false;
                     for (int k = 0; k < count; ++k) {
@@ -468,7 +472,7 @@ void ChartView::paint_navigation(gfx::Canvas& canvas, int w, int h) const {
     for (int a = 1; a < kChains; ++a)
         for (const auto& n : chart_.chains[static_cast<std::size_t>(a)]) {
             gfx::Color fill = BoxColour(chart_.color, n);
-            if (decay_mode && chains.marks(n.a, n.z)) fill = kChainFill;
+            if (decay_mode && chains.marks(n.a, n.z)) fill = kChainEdge;
             gfx::Rect r = navigation_rect_of(box_rect(n.n(), n.z), w, h);
             // Every nuclide at least one pixel.
             r.right = std::max(r.right, r.left + 1);

@@ -10,10 +10,7 @@ bool CheckChartDB(const std::string& dir, CheckResult& res, DiagnosticSink& sink
     Chart c;
     c.db_dir = dir;
     const int rc = c.InitChartDB(0, sink);
-    if (rc != 0) {
-        if (rc == 2 || rc == 3) sink.report(c.db[0].path, rc == 2 ? "no \"[\" line" : "no \"]\" line");
-        return false;
-    }
+    if (rc != 0) return false;  // InitChartDB has said why
     res.fields = static_cast<int>(c.field_names.size());
     std::set<std::string> names;
     for (const auto& f : c.field_names) {

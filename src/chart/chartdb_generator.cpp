@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "ensdf/elements.hpp"
+
 namespace kestrova::chart {
 
 namespace {
@@ -196,6 +198,9 @@ struct Mode {
     std::string name;
     char op = '?';      // '=', '<', '>', '~', '?'
     std::string value;  // number text, "#" removed
+    // Seen: every form but a bare "?" ("B+ ?": energetically allowed, not
+    // observed); "B+=?" is observed with an unknown branch.
+    bool observed = false;
     std::string field;
     Category cat = kNone;
 };
@@ -241,6 +246,7 @@ void parse_modes(std::string br, std::vector<Mode>& modes, Mode& abundance, bool
             m.op = rest[0];
             rest = trim(std::string_view(rest).substr(1));
         }
+        m.observed = m.op != '?';
         if (rest.empty() || rest[0] == '?') {
             m.op = '?';
         } else {
@@ -271,6 +277,98 @@ void parse_modes(std::string br, std::vector<Mode>& modes, Mode& abundance, bool
         }
         modes.push_back(m);
     }
+}
+
+// The main mode among `modes`: the largest measured branch; "?" modes count
+// below measured ones unless the measured ones add up to less than 50 %.
+const Mode* main_mode(const std::vector<Mode>& modes) {
+    const Mode* first = nullptr;
+    const Mode* first_unknown = nullptr;
+    const Mode* best = nullptr;
+    double largest = -1, sum = 0;
+    for (const auto& m : modes) {
+        if (m.cat == kNone) continue;
+        if (!first) first = &m;
+        if (m.op == '?') {
+            if (!first_unknown) first_unknown = &m;
+            continue;
+        }
+        const double v = std::atof(m.value.c_str());
+        sum += v;
+        if (v > largest) {
+            largest = v;
+            best = &m;
+        }
+    }
+    if (!best) return first;
+    if (first_unknown && sum < 50) return first_unknown;
+    return best;
+}
+
+// Reports the first kMaxLineReports refused lines of a table, counts the rest.
+class LineRefusals {
+public:
+    LineRefusals(DiagnosticSink& sink, const char* table) : sink_(sink), table_(table) {}
+    void refuse(std::size_t index, const std::string& why) {
+        if (++count_ <= kMaxLineReports)
+            sink_.report(kCaption, std::string(table_) + " line " + std::to_string(index + 1) + " " + why,
+                         Severity::Error, static_cast<long>(index + 1));
+    }
+    int count() const { return count_; }
+    // The closing message; false when lines were refused.
+    bool finish() {
+        if (count_ == 0) return true;
+        std::string text = std::to_string(count_) + " lines of the " + table_ + " table cannot be read";
+        if (count_ > kMaxLineReports)
+            text += " (" + std::to_string(count_ - kMaxLineReports) + " more than reported above)";
+        sink_.report(kCaption, text + "; no database is written");
+        return false;
+    }
+
+private:
+    DiagnosticSink& sink_;
+    const char* table_;
+    int count_ = 0;
+};
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Why a data line of the NUBASE2020 table cannot be read; empty when it can.
+std::string nubase_line_problem(std::string_view l) {
+    if (l.size() < 75) return "is cut short (" + std::to_string(l.size()) + " characters)";
+    if (!all_digits(l.substr(0, 3)) || l[3] != ' ' || !all_digits(l.substr(4, 4)))
+        return "has no mass number and ZZZi in columns 1-8";
+    const int a = std::atoi(std::string(l.substr(0, 3)).c_str());
+    const int z = std::atoi(std::string(l.substr(4, 3)).c_str());
+    const std::string name = cols(l, 12, 16);
+    std::size_t k = 0;
+    while (k < name.size() && name[k] >= '0' && name[k] <= '9') ++k;
+    const std::string symbol = z == 0 ? "n" : ensdf::element_symbol(z);
+    std::string letters = name.substr(k);
+    bool same = letters.size() == symbol.size();
+    for (std::size_t i = 0; same && i < letters.size(); ++i)
+        same =
+            std::tolower(static_cast<unsigned char>(letters[i])) == std::tolower(static_cast<unsigned char>(symbol[i]));
+    if (a == 0 || z > a || name.substr(0, k) != std::to_string(a) || !same)
+        return "names another nuclide in columns 12-16 (\"" + name + "\") than A=" + std::to_string(a) +
+               ", Z=" + std::to_string(z);
+    // A level that does not exist ("non-exist" in the excitation energy) has no mass.
+    if (!parse_num(cols(l, 19, 31)).ok && cols(l, 43, 54).find("non-exist") == std::string::npos)
+        return "has no mass excess in columns 19-31";
+    const std::string t = cols(l, 70, 78);
+    if (!t.empty() && t != "stbl" && t != "p-unst") {
+        std::string num = t;
+        if (num[0] == '<' || num[0] == '>' || num[0] == '~') num = trim(std::string_view(num).substr(1));
+        if (!parse_num(num).ok || unit_seconds(cols(l, 79, 80)) < 0)
+            return "has no half-life in columns 70-80 (\"" + cols(l, 70, 80) + "\")";
+    }
+    const std::string year = cols(l, 115, 118);
+    if (!year.empty() && (year.size() != 4 || !all_digits(year))) return "has no year in columns 115-118";
+    // Every ground state has its decay modes (or abundance) from column 120 on.
+    if (l[7] == '0' && l.size() < 121) return "is cut short before its decay modes (column 120)";
+    return {};
 }
 
 std::string op_item(const std::string& name, char op, const std::string& value) {
@@ -316,20 +414,28 @@ bool parse_ame(std::string_view ame, std::map<std::pair<int, int>, AmeMass>& mas
         sink.report(kCaption, "the AME table has no \"1N-Z\" header line");
         return false;
     }
+    LineRefusals refused(sink, "AME");
     for (std::size_t i = start; i < lines.size(); ++i) {
         const std::string_view l = lines[i];
         if (trim(l).empty()) continue;
         if (l.size() < 81 || l.substr(79, 2) != "B-") {
-            sink.report(kCaption, "AME line " + std::to_string(i + 1) + " is not a mass line", Severity::Warning,
-                        static_cast<long>(i + 1));
+            refused.refuse(i, "is not a mass line");
             continue;
         }
-        const int z = std::atoi(cols(l, 10, 14).c_str());
-        const int a = std::atoi(cols(l, 15, 19).c_str());
+        const std::string zs = cols(l, 10, 14), as = cols(l, 15, 19);
+        const int z = std::atoi(zs.c_str());
+        const int a = std::atoi(as.c_str());
         const Num me = parse_num(cols(l, 29, 42));
         const Num dme = parse_num(cols(l, 43, 54));
         const Num bea = parse_num(cols(l, 55, 67));
-        if (!me.ok) continue;
+        if (!all_digits(zs) || !all_digits(as) || a == 0 || z > a) {
+            refused.refuse(i, "has no Z and A in columns 10-19");
+            continue;
+        }
+        if (!me.ok) {
+            refused.refuse(i, "has no mass excess in columns 29-42");
+            continue;
+        }
         AmeMass m;
         m.me = me.v;
         m.dme = dme.ok ? dme.v : 0;
@@ -338,6 +444,7 @@ bool parse_ame(std::string_view ame, std::map<std::pair<int, int>, AmeMass>& mas
         m.bea_known = bea.ok;
         masses[{a, z}] = m;
     }
+    if (!refused.finish()) return false;
     if (masses.empty()) {
         sink.report(kCaption, "the AME table holds no masses");
         return false;
@@ -349,11 +456,25 @@ bool parse_ame(std::string_view ame, std::map<std::pair<int, int>, AmeMass>& mas
 
 }  // namespace
 
+int MainDecayMode(std::string_view decay_field) {
+    std::vector<Mode> modes;
+    Mode abundance;
+    bool has_abundance = false;
+    parse_modes(std::string(decay_field), modes, abundance, has_abundance);
+    const Mode* m = main_mode(modes);
+    return m ? static_cast<int>(m->cat) : -1;
+}
+
 bool GenerateChartDB(std::string_view nubase, std::string_view ame, const GeneratorOptions& options, GeneratedDB& out,
                      DiagnosticSink& sink) {
+    return GenerateChartDB(nubase, ame, options, out, sink, sink);
+}
+
+bool GenerateChartDB(std::string_view nubase, std::string_view ame, const GeneratorOptions& options, GeneratedDB& out,
+                     DiagnosticSink& sink, DiagnosticSink& ame_sink) {
     out = GeneratedDB{};
     std::map<std::pair<int, int>, AmeMass> masses;
-    if (!parse_ame(ame, masses, sink)) return false;
+    if (!parse_ame(ame, masses, ame_sink)) return false;
 
     const auto lines = split_lines(nubase);
     bool header = false;
@@ -367,10 +488,14 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
 
     std::vector<Nuclide> nuclides;
     std::map<std::pair<int, int>, std::size_t> index;
+    LineRefusals refused(sink, "NUBASE");
     for (std::size_t li = 0; li < lines.size(); ++li) {
         const std::string_view l = lines[li];
-        if (l.empty() || l[0] == '#') continue;
-        if (l.size() < 19) continue;
+        if (trim(l).empty() || l[0] == '#') continue;
+        if (const std::string why = nubase_line_problem(l); !why.empty()) {
+            refused.refuse(li, why);
+            continue;
+        }
         State st;
         st.a = std::atoi(cols(l, 1, 3).c_str());
         const std::string zzzi = cols(l, 5, 8);
@@ -402,7 +527,8 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
             tval = "stable";
             thalf = "stable";
         } else if (t.empty() || t == "p-unst") {
-            if (!dt.empty() && (dt[0] == '<' || dt[0] == '>')) {
+            // "<26 ns", ">300 ns" or "~40ns" in the uncertainty column stand for the half-life.
+            if (!dt.empty() && (dt[0] == '<' || dt[0] == '>' || dt[0] == '~')) {
                 top = dt[0];
                 std::string rest = trim(std::string_view(dt).substr(1));
                 std::size_t k = 0;
@@ -443,7 +569,8 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
             }
         }
         if (!ground && !have_t) continue;  // a level without a half-life
-        if (!st.observed && !options.all) continue;
+        // A ground state not yet observed stays while one of its isomers may be.
+        if (!ground && !st.observed && !options.all) continue;
 
         std::vector<std::string>& items = st.items;
         if (have_t) {
@@ -515,13 +642,10 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
         if (st.stable) {
             items.push_back("DM=0");
         } else {
-            const Mode* main = nullptr;
+            const Mode* main = main_mode(st.modes);
             bool any_known = false;
-            for (const auto& m : st.modes) {
-                if (m.cat == kNone) continue;
-                if (!main) main = &m;
-                if (m.op != '?') any_known = true;
-            }
+            for (const auto& m : st.modes)
+                if (m.cat != kNone && m.op != '?') any_known = true;
             if (main)
                 items.push_back(std::string("DM") + (any_known ? "=" : "~") + std::to_string(main->cat));
             else
@@ -563,6 +687,17 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
             nuclides[it->second].isomers.push_back(std::move(st));
         }
     }
+    if (!refused.finish()) return false;
+    // Nuclides known only through an isomer keep their ground-state line;
+    // the others not yet observed go.
+    if (!options.all) {
+        std::vector<Nuclide> kept;
+        for (auto& n : nuclides)
+            if (n.ground.observed || !n.isomers.empty()) kept.push_back(std::move(n));
+        nuclides = std::move(kept);
+        index.clear();
+        for (std::size_t k = 0; k < nuclides.size(); ++k) index[{nuclides[k].a, nuclides[k].z}] = k;
+    }
     if (nuclides.empty()) {
         sink.report(kCaption, "the NUBASE table holds no nuclides");
         return false;
@@ -582,22 +717,20 @@ bool GenerateChartDB(std::string_view nubase, std::string_view ame, const Genera
     std::vector<Link> links;
     for (auto& n : nuclides) {
         if (n.ground.stable) continue;
-        const Mode* main = nullptr;
-        for (const auto& m : n.ground.modes)
-            if (m.cat != kNone) {
-                main = &m;
-                break;
-            }
+        const Mode* main = main_mode(n.ground.modes);
         if (!main) continue;
+        // A link needs an observed branch: a number, a limit, an estimate or
+        // "=?", never a bare "?" (a decay that is only energetically possible).
         bool kinds[3] = {false, false, false};
         bool doubled = false;
         if (main->cat == kDoubleBeta) {
-            doubled = true;
-            kinds[main->name == "2B-" ? 1 : 2] = true;
+            doubled = main->observed;
+            kinds[main->name == "2B-" ? 1 : 2] = doubled;
             for (const auto& m : n.ground.modes)
-                if (m.cat == kAlpha) kinds[0] = true;
+                if (m.cat == kAlpha && m.observed) kinds[0] = true;
         } else {
             for (const auto& m : n.ground.modes) {
+                if (!m.observed) continue;
                 if (m.cat == kAlpha) kinds[0] = true;
                 if (m.cat == kBm) kinds[1] = true;
                 if (m.cat == kBpEc) kinds[2] = true;

@@ -29,9 +29,25 @@ struct GeneratedDB {
 };
 
 // Returns false (with messages) when either table is not what is expected:
-// NUBASE2016 and other layouts are refused rather than guessed.
+// NUBASE2016 and other layouts are refused rather than guessed, and so is a
+// table with lines that cannot be read (cut short, or not of the layout):
+// the first kMaxLineReports of each table are reported with their line
+// numbers, the rest counted. Messages about the NUBASE table go to
+// `nubase_sink`, those about the AME table to `ame_sink`.
+bool GenerateChartDB(std::string_view nubase, std::string_view ame, const GeneratorOptions& options, GeneratedDB& out,
+                     DiagnosticSink& nubase_sink, DiagnosticSink& ame_sink);
+// Both tables' messages to one sink.
 bool GenerateChartDB(std::string_view nubase, std::string_view ame, const GeneratorOptions& options, GeneratedDB& out,
                      DiagnosticSink& sink);
+
+inline constexpr int kMaxLineReports = 10;
+
+// The main decay mode of a NUBASE decay field ("A=40 6;B+=60 6"): the mode
+// of the largest known branch; a mode known only as "?" counts below every
+// measured one, unless the measured branches add up to less than 50 %, when
+// the first "?" mode must hold the rest. The category number as the DM field
+// writes it (1 beta-, 2 beta+/EC, 3 alpha, ...), -1 for none.
+int MainDecayMode(std::string_view decay_field);
 
 // One ground-state mass of the AME table, in keV.
 struct AmeMass {

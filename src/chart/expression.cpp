@@ -70,6 +70,7 @@ bool scan(std::string_view s, std::vector<Token>& out, std::string& error) {
         while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
         if (p >= s.size()) break;
         Token t;
+        t.column = static_cast<int>(p) + 1;
         const char c = s[p];
         if (c == '"') {
             const std::size_t e = s.find('"', p + 1);
@@ -147,15 +148,164 @@ bool scan(std::string_view s, std::vector<Token>& out, std::string& error) {
 
 const char* FunctionName(int kind) { return kind >= Even && kind <= LT ? kFunctionNames[kind - Even] : ""; }
 
+int FunctionArity(int kind) {
+    switch (kind) {
+    case NuclA:
+    case NuclZ:
+    case NuclN:
+    case Pi: return 0;
+    case Atan2:
+    case EQ:
+    case GE:
+    case LE:
+    case GT:
+    case LT: return 2;
+    case If: return 3;
+    default: return kind >= Even && kind <= LT ? 1 : 0;
+    }
+}
+
+namespace {
+
+std::string at(const Token& t) { return " (position " + std::to_string(t.column) + ")"; }
+
+std::string token_text(const Token& t) {
+    return t.kind >= Even && t.kind <= LT ? std::string(FunctionName(t.kind)) : t.text;
+}
+
+// The shape of the token list: operands and operators alternate, every
+// parenthesis is closed, every function gets its number of arguments and a
+// plain parenthesis holds one expression.
+bool check_shape(const std::vector<Token>& tokens, std::size_t length, std::string& error) {
+    struct Open {
+        int function = Nothing;  // the function whose "(" this is, or Nothing
+        int arguments = 0;
+        bool empty = true;
+        const Token* token = nullptr;
+    };
+    std::vector<Open> open;
+    bool operand = true;  // an operand is expected next
+    const Token* previous = nullptr;
+    for (const Token& t : tokens) {
+        if (!open.empty() && t.kind != Rpar) open.back().empty = false;
+        switch (t.kind) {
+        case Nul:
+        case Neg:
+            if (!operand) {
+                error = "Missing operator before \"" + t.text + "\"" + at(t);
+                return false;
+            }
+            break;
+        case Number:
+        case Param:
+            if (!operand) {
+                error = "Missing operator before \"" + t.text + "\"" + at(t);
+                return false;
+            }
+            operand = false;
+            break;
+        case Lpar: {
+            if (!operand) {
+                error = "Missing operator before \"(\"" + at(t);
+                return false;
+            }
+            Open o;
+            o.token = &t;
+            if (previous && previous->kind >= Even && previous->kind <= LT) {
+                o.function = previous->kind;
+                o.token = previous;
+            }
+            open.push_back(o);
+            break;
+        }
+        case Add:
+        case Mul:
+        case Power:
+            if (operand) {
+                error = "Missing operand before \"" + t.text + "\"" + at(t);
+                return false;
+            }
+            operand = true;
+            break;
+        case Comma:
+            if (open.empty()) {
+                error = "Unbalanced ()";
+                return false;
+            }
+            if (operand) {
+                error = "Missing argument before \",\"" + at(t);
+                return false;
+            }
+            ++open.back().arguments;
+            operand = true;
+            break;
+        case Rpar: {
+            if (open.empty()) {
+                error = "Unbalanced ()";
+                return false;
+            }
+            const Open o = open.back();
+            open.pop_back();
+            int given = 0;
+            if (!o.empty) {
+                if (operand) {
+                    error = "Missing operand before \")\"" + at(t);
+                    return false;
+                }
+                given = o.arguments + 1;
+            }
+            const int wanted = o.function == Nothing ? 1 : FunctionArity(o.function);
+            if (given != wanted) {
+                if (o.function == Nothing)
+                    error = given == 0 ? "Empty parentheses" + at(*o.token)
+                                       : "Parentheses hold " + std::to_string(given) + " expressions" + at(*o.token);
+                else
+                    error = std::string(FunctionName(o.function)) + ") takes " + std::to_string(wanted) +
+                            (wanted == 1 ? " argument, not " : " arguments, not ") + std::to_string(given) +
+                            at(*o.token);
+                return false;
+            }
+            operand = false;
+            break;
+        }
+        default:  // functions: their "(" follows
+            if (!operand) {
+                error = "Missing operator before \"" + token_text(t) + "\"" + at(t);
+                return false;
+            }
+            break;
+        }
+        previous = &t;
+    }
+    if (!open.empty()) {
+        error = "Unbalanced ()";
+        return false;
+    }
+    if (operand) {
+        error = tokens.empty()
+                    ? std::string("Empty expression")
+                    : "Missing operand at the end" + std::string(" (position ") + std::to_string(length + 1) + ")";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 bool CompileExpression(std::string_view text, std::vector<Token>& out, std::string& error) {
     out.clear();
     std::vector<Token> tokens;
     if (!scan(text, tokens, error)) return false;
+    if (!check_shape(tokens, text.size(), error)) return false;
     std::vector<Token> stack;
     auto top = [&] { return stack.empty() ? Nothing : stack.back().kind; };
     auto pop = [&] {
         out.push_back(std::move(stack.back()));
         stack.pop_back();
+    };
+    // An operand is complete: the unary minuses before it apply to it alone.
+    auto operand_done = [&] {
+        while (top() == Neg) pop();
     };
     auto unbalanced = [&] {
         error = "Unbalanced ()";
@@ -168,7 +318,7 @@ bool CompileExpression(std::string_view text, std::vector<Token>& out, std::stri
         case Number:
         case Param:
             out.push_back(std::move(t));
-            if (top() == Neg) pop();
+            operand_done();
             break;
         case Add:
         case Mul:
@@ -181,6 +331,7 @@ bool CompileExpression(std::string_view text, std::vector<Token>& out, std::stri
             if (stack.empty()) return unbalanced();
             stack.pop_back();
             if (top() > Param) pop();
+            operand_done();
             break;
         case Comma:
             while (!stack.empty() && top() != Lpar) pop();
@@ -198,7 +349,10 @@ bool CompileExpression(std::string_view text, std::vector<Token>& out, std::stri
     return true;
 }
 
-bool ScanParam(std::vector<Token>& code, std::vector<std::string>& databases, std::string& error) {
+bool ScanParam(std::vector<Token>& code_in, std::vector<std::string>& databases_in, std::string& error) {
+    // Worked on copies: a refused reference leaves the list of databases as it was.
+    std::vector<Token> code = code_in;
+    std::vector<std::string> databases = databases_in;
     for (auto& t : code) {
         if (t.kind != Param) continue;
         while (t.text.rfind("[[", 0) == 0) {
@@ -238,17 +392,20 @@ bool ScanParam(std::vector<Token>& code, std::vector<std::string>& databases, st
             t.text.erase(0, close + 1);
         }
     }
+    code_in = std::move(code);
+    databases_in = std::move(databases);
     return true;
 }
 
 Value FindVariable(const std::vector<Variable>& vars, std::string_view name) {
     for (auto it = vars.rbegin(); it != vars.rend(); ++it)
-        if (EqualsNoCase(it->name, name)) return Value{it->value, false, it->op};
+        if (EqualsNoCase(it->name, name)) return Value{it->value, false, it->op, it->stable};
     return Value{0, true, 0};
 }
 
 double ColourValue(const Value& v) {
     if (v.undefined || v.op == '?' || !std::isfinite(v.value) || std::fabs(v.value) >= kUndefined) return kUndefined;
+    if (v.stable) return kStable;
     return v.value;
 }
 
@@ -261,42 +418,62 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
         st.pop_back();
         return v;
     };
+    // Whether the result of the token being evaluated comes from a stable value.
+    bool stable = false;
     auto push = [&](double v, bool undefined, char op = 0) {
         if (!std::isfinite(v)) undefined = true;
-        st.push_back(Value{v, undefined, op});
+        st.push_back(Value{v, undefined, op, stable});
+    };
+    // Not known: absent, undefined, or recorded as "?".
+    auto unknown = [](const Value& v) { return v.undefined || v.op == '?'; };
+    // Arithmetic and functions carry "stable" from their operands; tests and
+    // comparisons give plain numbers.
+    auto carries_stable = [](int kind) {
+        return kind == Neg || kind == Add || kind == Mul || kind == Power || (kind >= Even && kind <= Atan2) ||
+               kind == If || kind == Val;
     };
     for (const auto& t : code) {
+        stable = false;
+        if (carries_stable(t.kind)) {
+            const std::size_t operands = t.kind == Neg  ? 1
+                                         : t.kind == If ? 0
+                                         : (t.kind >= Even && t.kind <= LT)
+                                             ? static_cast<std::size_t>(FunctionArity(t.kind))
+                                             : 2;
+            for (std::size_t k = 0; k < operands && k < st.size(); ++k) stable = stable || st[st.size() - 1 - k].stable;
+        }
         switch (t.kind) {
         case Number: push(t.value, false); break;
         case Param: {
             const Value v = (t.database == 0 && t.dn == 0 && t.dz == 0) ? source.variable(t.text)
                                                                         : source.lookup(t.text, t.database, t.dn, t.dz);
+            stable = v.stable;
             push(v.value, v.undefined, v.op);
             break;
         }
         case Neg: {
             const Value x = pop();
-            push(-x.value, x.undefined);
+            push(-x.value, unknown(x));
             break;
         }
         case Add: {
             const Value y = pop(), x = pop();
-            push(t.text == "+" ? x.value + y.value : x.value - y.value, x.undefined || y.undefined);
+            push(t.text == "+" ? x.value + y.value : x.value - y.value, unknown(x) || unknown(y));
             break;
         }
         case Mul: {
             const Value y = pop(), x = pop();
             if (t.text == "*")
-                push(x.value * y.value, x.undefined || y.undefined);
+                push(x.value * y.value, unknown(x) || unknown(y));
             else if (y.value == 0)
                 push(0, true);
             else
-                push(x.value / y.value, x.undefined || y.undefined);
+                push(x.value / y.value, unknown(x) || unknown(y));
             break;
         }
         case Power: {
             const Value y = pop(), x = pop();
-            const bool u = x.undefined || y.undefined;
+            const bool u = unknown(x) || unknown(y);
             if (x.value > 0) {
                 push(std::exp(y.value * std::log(x.value)), u);
             } else if (x.value == 0) {
@@ -321,7 +498,7 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
                 break;
             }
             const bool even = std::fmod(std::trunc(std::fabs(x.value)), 2.0) == 0;
-            push((t.kind == Even) == even ? 1 : 0, x.undefined);
+            push((t.kind == Even) == even ? 1 : 0, unknown(x));
             break;
         }
         case Sqrt:
@@ -336,7 +513,7 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
             const double r = t.kind == Sqrt  ? std::sqrt(x.value)
                              : t.kind == Log ? std::log(x.value)
                                              : std::log10(x.value);
-            push(r, x.undefined);
+            push(r, unknown(x));
             break;
         }
         case Exp:
@@ -350,7 +527,7 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
                              : t.kind == Cos ? std::cos(x.value)
                              : t.kind == Tan ? std::tan(x.value)
                                              : std::atan(x.value);
-            push(r, x.undefined);
+            push(r, unknown(x));
             break;
         }
         case Asin:
@@ -360,12 +537,12 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
                 push(0, true);
                 break;
             }
-            push(t.kind == Asin ? std::asin(x.value) : std::acos(x.value), x.undefined);
+            push(t.kind == Asin ? std::asin(x.value) : std::acos(x.value), unknown(x));
             break;
         }
         case Atan2: {
             const Value b = pop(), a = pop();
-            push(std::atan2(a.value, b.value), a.undefined || b.undefined);
+            push(std::atan2(a.value, b.value), unknown(a) || unknown(b));
             break;
         }
         case NuclA: push(source.a(), false); break;
@@ -374,17 +551,18 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
         case Pi: push(3.141592653, false); break;
         case If: {
             const Value b = pop(), a = pop(), c = pop();
-            if (c.undefined)
+            if (unknown(c)) {
                 push(0, true);
-            else if (c.value == 0)
-                push(b.value, b.undefined);
-            else
-                push(a.value, a.undefined);
+            } else {
+                const Value& chosen = c.value == 0 ? b : a;
+                stable = chosen.stable;
+                push(chosen.value, chosen.undefined, chosen.op);
+            }
             break;
         }
         case Val: {
             const Value x = pop();
-            push(x.undefined || !std::isfinite(x.value) ? 0 : x.value, false);
+            push(unknown(x) || !std::isfinite(x.value) ? 0 : x.value, false);
             break;
         }
         case IsQM:
@@ -416,7 +594,8 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
             case GT: r = a.value > b.value; break;
             default: r = a.value < b.value; break;
             }
-            push(r ? 1 : 0, false);
+            // A comparison with an unknown value is not known either.
+            push(r ? 1 : 0, unknown(a) || unknown(b));
             break;
         }
         default: break;
@@ -424,7 +603,7 @@ Value Evaluate(const std::vector<Token>& code, const EvalSource& source) {
     }
     Value r = pop();
     if (!st.empty()) return Value{0, true, 0};
-    if (!std::isfinite(r.value)) r.undefined = true;
+    if (!std::isfinite(r.value) || r.op == '?') r.undefined = true;
     return r;
 }
 

@@ -6,6 +6,7 @@
 namespace kestrova::chart {
 
 std::string FormatG(double v) {
+    if (v == 0) v = 0;  // no "-0"
     char buf[64];
     std::snprintf(buf, sizeof buf, "%g", v);
     return buf;
@@ -13,12 +14,16 @@ std::string FormatG(double v) {
 
 std::string LegendLabel(const ChartColor& c, int i) {
     if (i >= c.nbin || i < 0) return "Undef.";
+    if (!c.name[static_cast<std::size_t>(i)].empty()) return c.name[static_cast<std::size_t>(i)];
     if (!c.show_central) return "(" + FormatG(c.lower[i]) + "," + FormatG(c.upper[i]) + ")";
     return FormatG(c.central[i]);
 }
 
 std::string LegendTitle(const Chart& chart) {
+    if (!chart.color.legend_title.empty()) return chart.color.legend_title;
     const std::string& q = chart.params.coloraccordingto;
+    // The fitted slope's internal name "slope$" reads "slope".
+    if (EqualsNoCase(q, "slope$")) return "slope";
     return chart.params.has_colour && !q.empty() ? q : std::string("number of data found");
 }
 

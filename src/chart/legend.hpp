@@ -18,10 +18,13 @@ struct LegendHits {
     int entries = 0;  // rectangles set by the last paint
 };
 
-// The label of legend entry i: "(%g,%g)" of the limits with interval labels,
-// "%g" of the central value otherwise, "Undef." for the undefined entry.
+// The label of legend entry i: the bin's name when it has one, else "(%g,%g)"
+// of the limits with interval labels, "%g" of the central value otherwise;
+// "Undef." for the undefined entry.
 std::string LegendLabel(const ChartColor& colour, int i);
-// The legend's title: the colouring quantity, or "number of data found".
+// The legend's title: the scheme's own ("LegendTitle(...)" of "INIT:"), else
+// the colouring quantity ("slope" for the fitted slope), or "number of data
+// found".
 std::string LegendTitle(const Chart& chart);
 
 // Draws the legend with its top left corner at (x0, y0), rectangles of

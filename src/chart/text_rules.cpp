@@ -212,9 +212,25 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, std::string_view data, std::string& error) {
+bool WriteFileAtomic(const std::string& link_path, std::string_view data, std::string& error) {
     namespace fs = std::filesystem;
-    const fs::path target(path);
+    // Through symbolic links: the file they lead to is replaced, the links stay.
+    fs::path target(link_path);
+    for (int hops = 0;; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(target, ec)) break;
+        if (hops == 40) {
+            error = link_path + ": too many levels of symbolic links";
+            return false;
+        }
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) {
+            error = link_path + ": " + ec.message();
+            return false;
+        }
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    const std::string path = target.string();
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();

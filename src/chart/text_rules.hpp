@@ -71,6 +71,7 @@ bool ReadWholeFile(const std::string& path, std::string& out, std::string& error
 // Writes beside the target (a temporary in the same directory, every write
 // and the close checked) and renames over it; on failure the target is
 // untouched and `error` names the reason.
+// A symbolic link is written through: the file it leads to is replaced.
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string& error);
 
 }  // namespace kestrova::chart

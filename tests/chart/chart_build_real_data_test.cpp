@@ -366,13 +366,18 @@ TEST(ChartBuildRealData, YrastSlopeOverTheDistribution) {
             EXPECT_EQ(has, fits) << n.a << n.symbol << " with " << p.x.size() << " points";
             if (has) {
                 ++with;
-                EXPECT_NEAR(n.value, s, 1e-5 * (std::fabs(s) + 1)) << n.a << n.symbol;
+                // Only a rising yrast line colours its nuclide.
+                if (s > 0) {
+                    EXPECT_NEAR(n.value, s, 1e-5 * (std::fabs(s) + 1)) << n.a << n.symbol;
+                } else {
+                    EXPECT_GE(n.value, kUndefined) << n.a << n.symbol << " slope " << s;
+                }
             } else {
                 ++without;
                 EXPECT_GE(n.value, kUndefined) << n.a << n.symbol;
             }
         }
-    EXPECT_EQ(with, r.slopes);
+    EXPECT_EQ(with, r.slopes + r.falling);
     EXPECT_EQ(lone_top, r.singular);
     EXPECT_LE(lone_top, 3);
     EXPECT_GT(with, kLastMass >= 238 ? 1000 : 50);

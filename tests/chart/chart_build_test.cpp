@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 
 #include "chart/chart.hpp"
 #include "chart/chart_build.hpp"
+#include "chart/legend.hpp"
 #include "chart/slope.hpp"
 #include "ensdf/store.hpp"
 #include "test_support.hpp"
@@ -260,7 +262,8 @@ TEST_F(BuildDir, ItemFormsAndSelections) {
          {" Number of data found: 3", "ADOPTED LEVELS, GAMMAS", "20NA B+ DECAY", "16O(A,A) E=LOW"}},
         // Today's data sets write beta-minus decay "B- DECAY".
         {"SelectDS(BDecay)\nDSOut\n", {}},
-        {"SelectDS(ECDecay)\nDSOut\n", {}},
+        // EC decay data sets include beta-plus decay, written "B+ DECAY" in some.
+        {"SelectDS(ECDecay)\nDSOut\n", {" Number of data found: 1", "20NA B+ DECAY"}},
         {"SelectDS(Decay)\nDSOut\n", {" Number of data found: 1", "20NA B+ DECAY"}},
     };
     for (const auto& c : cases) {
@@ -284,6 +287,85 @@ TEST_F(BuildDir, BetaMinusDecayDataSetsAreFound) {
     CollectingSink sink;
     Rebuild(ch, options(), r, sink);
     EXPECT_EQ(lines_of(ch, 20, 10), (std::vector<std::string>{" Number of data found: 1", "20F B- DECAY (11.0 S)"}));
+}
+
+// Thermal neutron capture data sets as they are written: the target's
+// letters before "(N,G)", "E=THERMAL" or "E=TH" or no energy at all; not
+// resonances.
+TEST_F(BuildDir, ThermalCaptureDataSetsAreFound) {
+    const std::string n = " 60NI";
+    put(60, 28,
+        data_set({id(n, "ADOPTED LEVELS, GAMMAS")}) + data_set({id(n, "59NI(N,G) E=THERMAL")}) +
+            data_set({id(n, "59NI(N,G) E=TH")}) + data_set({id(n, "59NI(N,G) E=RES")}) +
+            data_set({id(n, "59NI(N,G) E=2 KEV")}) + data_set({id(n, "59NI(N,G)")}) +
+            data_set({id(n, "59NI(N,G),(N,N):RESONANCES")}) + data_set({id(n, "59NI(N,G):EN=10-80 KEV")}) +
+            data_set({id(n, "59NI(N,G) RES")}) +
+            data_set({id(n, "60CU EC DECAY")}));
+    Chart ch = chart("SelectDS(NGThermal)\nDSOut\n", {{60, 28, "NI"}});
+    Recorder r;
+    CollectingSink sink;
+    Rebuild(ch, options(), r, sink);
+    EXPECT_EQ(lines_of(ch, 60, 28), (std::vector<std::string>{" Number of data found: 3", "59NI(N,G) E=THERMAL",
+                                                              "59NI(N,G) E=TH", "59NI(N,G)"}));
+}
+
+// The strongest gamma by absolute intensity: of the decay data sets (RI x NR x
+// BR), or of the adopted data set with the level populations where the
+// nuclide has no decay data set.
+TEST_F(BuildDir, StrongestGammaByAbsoluteIntensity) {
+    const std::string ni = " 60NI";
+    put(60, 28,
+        data_set({id(ni, "ADOPTED LEVELS, GAMMAS"), level(ni, "0", "0+"), level(ni, "1332.5", "2+"),
+                  gamma(ni, "1332.5", "100"), level(ni, "2505.7", "4+"), gamma(ni, "1173.2", "100")}) +
+            data_set({id(ni, "60CO B- DECAY (1925.28 D)"), card({{1, ni}, {8, "N"}, {10, "1.0"}, {32, "1.0"}}),
+                      level(ni, "0", "0+"), level(ni, "1332.5", "2+"), gamma(ni, "1332.5", "99.9826"),
+                      level(ni, "2505.7", "4+"), gamma(ni, "1173.2", "99.85")}) +
+            data_set({id(ni, "60CU EC DECAY (23.7 M)"), card({{1, ni}, {8, "N"}, {10, "0.5"}, {32, "1.0"}}),
+                      level(ni, "0", "0+"), level(ni, "1332.5", "2+"), gamma(ni, "1332.5", "176")}));
+    const std::string o = " 18O ";
+    put(18, 8,
+        data_set({id(o, "ADOPTED LEVELS, GAMMAS"), level(o, "0", "0+"), level(o, "1982", "2+"), gamma(o, "1982", "40"),
+                  level(o, "3555", "4+"), gamma(o, "1573", "100"), gamma(o, "3555", "50")}) +
+            data_set({id(o, "16O(T,P)"), level(o, "0", "0+")}));
+    Chart ch = chart("SelectDS(DecayOrAdopted)\nGammaOut(E,IA)\nMaxOut(IA)\nColorAccordingTo(E)\n",
+                     {{60, 28, "NI"}, {18, 8, "O "}});
+    Recorder r;
+    CollectingSink sink;
+    ASSERT_EQ(Rebuild(ch, options(), r, sink).outcome, BuildOutcome::Done);
+    auto row = [](const char* e, const char* ia) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%12s%12s", e, ia);
+        return std::string(line);
+    };
+    // 60Co's 1332.5 keV gamma (99.98 per 100 decays) beats 60Cu's (176 x 0.5).
+    EXPECT_EQ(lines_of(ch, 60, 28), (std::vector<std::string>{" Number of data found: 1", row("1332.5", "99.98")}));
+    EXPECT_NEAR(ch.FindNuclide(60, 28)->value, 1332.5, 1e-3);
+    // 18O: the 1982 keV gamma carries what its level gets from above (1 + 2/3),
+    // more than the 1573 keV gamma of the higher level, strongest by RI.
+    EXPECT_EQ(lines_of(ch, 18, 8), (std::vector<std::string>{" Number of data found: 1", row("1982", "1.667")}));
+    EXPECT_EQ(WriteBuild(ch).find("SelectDS(DecayOrAdopted)\nGammaOut(E,IA)\n") != std::string::npos, true);
+}
+
+// An energy with an offset has no value to colour by; an exponent is a number.
+TEST(OutputItems, OffsetEnergiesHaveNoValue) {
+    ChartParams p;
+    p.levelout = {0, 2};  // E, JPI
+    const struct {
+        const char* e;
+        bool has;
+        double value;
+    } cases[] = {{"0+X", false, 0},        {"X", false, 0},       {"1234.5+Y", false, 0}, {"Y+56", false, 0},
+                 {"1633.7", true, 1633.7}, {"1.2E3", true, 1200}, {"(2010)", true, 2010}, {"SN+123", false, 0}};
+    for (const auto& c : cases) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%12s%12s", c.e, "(2+)");
+        const std::vector<std::string> lines{" Number of data found: 1", line};
+        double v = -1;
+        EXPECT_EQ(OutputItemValue(p, lines, "E", v), c.has) << c.e;
+        if (c.has) {
+            EXPECT_NEAR(v, c.value, 1e-3) << c.e;
+        }
+    }
 }
 
 TEST_F(BuildDir, YrastSlopeGivesALineAndTheValue) {
@@ -333,7 +415,7 @@ TEST_F(BuildDir, ColourByAnItemOfTheLines) {
         {"FindLevel(spin={2})\nLevelOut(E,JPI)\nColorAccordingTo(E)\n", 1633.7, kUndefined},
         {"FindLevel(spin={2})\nLevelOut(JPI,E)\nColorAccordingTo(e)\n", 1633.7, kUndefined},  // second column
         {"FindLevel(spin={2})\nLevelOut(E,JPI)\nColorAccordingTo(JPI)\n", 2, kUndefined},
-        {"SelectBand(GS)\nBandOut\nLevelOut(ED,T)\nColorAccordingTo(T)\n", 1e30, kUndefined},  // "STABLE" in seconds
+        {"SelectBand(GS)\nBandOut\nLevelOut(ED,T)\nColorAccordingTo(T)\n", 1e30, kUndefined},    // "STABLE" in seconds
         {"FindLevel(e=1000-5000)\nLevelOut(E,T)\nColorAccordingTo(T)\n", 0.73e-12, kUndefined},  // 18O: no T
         {"GammaOut(E,RI)\nFindGamma(e=2000-4000)\nColorAccordingTo(RI)\n", 100, kUndefined},
         {"FindLevel(spin={2})\nLevelOut(E)\nColorAccordingTo(RI)\n", kUndefined, kUndefined},  // not written
@@ -366,8 +448,9 @@ TEST_F(BuildDir, MaxOutKeepsTheLineWithTheLargestItem) {
                   gamma(o, "1982.07", "35"), level(o, "3554.8", "4+"), gamma(o, "1572.7", "100"),
                   gamma(o, "3554.8", "12"), level(o, "3633", "0+"), gamma(o, "1651", "")}));
     const std::string f = " 20F ";
-    put(20, 9, data_set({id(f, "ADOPTED LEVELS, GAMMAS"), level(f, "0", "2+"), level(f, "656", "3+"),
-                         gamma(f, "656", "")}));  // no intensity
+    put(20, 9,
+        data_set({id(f, "ADOPTED LEVELS, GAMMAS"), level(f, "0", "2+"), level(f, "656", "3+"),
+                  gamma(f, "656", "")}));  // no intensity
     put(20, 10, neon());
     struct Case {
         const char* build;
@@ -553,6 +636,33 @@ TEST_F(BuildDir, NamedValuesFromTheChartDatabase) {
     EXPECT_EQ(lines_of(ch, 12, 6), (std::vector<std::string>{" Sn=18720.72", " SnMeV=18.7207"}));
     EXPECT_EQ(ch.params.coloraccordingto, "Sn");  // the first FindOut colours the chart
     EXPECT_NEAR(ch.FindNuclide(12, 6)->value, 18720.72, 0.01);
+}
+
+// A value computed from a stable half-life reads "stable" in the box and
+// falls in the half-life chart's "stable" bin; a measured one stays a number.
+TEST_F(BuildDir, StableHalfLifeReadsStable) {
+    CollectingSink sink;
+    Chart ch;
+    ASSERT_TRUE(OpenChart(kDataDir + "/half-life.chr", kDataDir, ch, sink));
+    ch.params.amn = 208;
+    ch.params.amx = 210;
+    Recorder r;
+    ASSERT_EQ(Rebuild(ch, options(), r, sink).outcome, BuildOutcome::Done);
+    const ChartNuclide* pb = ch.FindNuclide(208, 82);
+    ASSERT_NE(pb, nullptr);
+    ASSERT_FALSE(pb->lines.empty());
+    EXPECT_EQ(pb->lines.front(), " LogT=stable");
+    EXPECT_EQ(LegendLabel(ch.color, pb->colour_index), "stable");
+    const ChartNuclide* po = ch.FindNuclide(210, 84);  // 138.376 d
+    ASSERT_NE(po, nullptr);
+    EXPECT_EQ(po->lines.front().rfind(" LogT=7.0", 0), 0u) << po->lines.front();
+    EXPECT_NE(LegendLabel(ch.color, po->colour_index), "stable");
+    // Saved and read again, the line still colours it as stable.
+    Chart again;
+    ReadChartText(SaveChartText(ch), again, sink);
+    const ChartNuclide* pb2 = again.FindNuclide(208, 82);
+    ASSERT_NE(pb2, nullptr);
+    EXPECT_EQ(LegendLabel(again.color, pb2->colour_index), "stable");
 }
 
 TEST_F(BuildDir, CommandLine) {

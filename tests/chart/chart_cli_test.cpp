@@ -136,8 +136,19 @@ TEST_F(ChartCli, ChainsAsJsonMatchTheDecayDatabase) {
     ASSERT_FALSE(u["nuclides"].empty());
     EXPECT_EQ(u["nuclides"][0], (nlohmann::json{{"A", 234}, {"Z", 90}, {"symbol", "Th"}}));
     bool lead = false;
-    for (const auto& n : u["nuclides"]) lead = lead || (n["A"] == 206 && n["Z"] == 82);
+    std::set<std::pair<int, int>> series;
+    for (const auto& n : u["nuclides"]) {
+        lead = lead || (n["A"] == 206 && n["Z"] == 82);
+        series.insert({n["A"].get<int>(), n["Z"].get<int>()});
+    }
     EXPECT_TRUE(lead);
+    // The uranium series as observed: 234Th's alpha decay ("A ?" in NUBASE)
+    // is only possible, so neither 230Ra nor 230Ac belongs to it.
+    for (const auto& member : {std::pair{234, 91}, std::pair{234, 92}, std::pair{230, 90}, std::pair{226, 88},
+                               std::pair{222, 86}, std::pair{210, 84}})
+        EXPECT_TRUE(series.count(member)) << member.first << " " << member.second;
+    EXPECT_FALSE(series.count({230, 88}));
+    EXPECT_FALSE(series.count({230, 89}));
     const auto co = nlohmann::json::parse(run("--json --chain 60Co:both").out);
     std::set<std::pair<int, int>> got;
     for (const auto& n : co["nuclides"]) got.insert({n["A"].get<int>(), n["Z"].get<int>()});

@@ -8,7 +8,11 @@
 
 #include <unistd.h>
 
+#include <cmath>
+
 #include "chart/chart.hpp"
+#include "chart/chart_build.hpp"
+#include "chart/legend.hpp"
 #include "test_support.hpp"
 
 namespace fs = std::filesystem;
@@ -265,7 +269,7 @@ TEST_F(ChartDir, BundledChartsRoundTrip) {
         Chart c;
         ASSERT_TRUE(OpenChart(e.path().string(), kDataDir, c, sink));
         EXPECT_TRUE(sink.items.empty()) << e.path() << ": " << sink.items.front().text;
-        EXPECT_EQ(c.NuclideCount(), 3340u);
+        EXPECT_EQ(c.NuclideCount(), 3343u);
         EXPECT_TRUE(c.decay_db);
         const std::string first = (dir_ / e.path().filename()).string();
         ASSERT_TRUE(SaveChart(c, first, sink));
@@ -313,4 +317,146 @@ TEST(ChartFile, InitWithoutColoursUsesItsRamp) {
     EXPECT_EQ(c.color.colour[0], HslToRgb(0, 100, 120));
     EXPECT_EQ(c.color.colour[2], HslToRgb(200, 100, 120));
     EXPECT_EQ(c.color.colour[3], (Rgb{242, 242, 242}));
+}
+
+// A chart kept away from its databases finds them in the application
+// directory, then in the installed charts folder; the decay database lies
+// beside the first database found.
+TEST_F(ChartDir, DatabasesAreLookedForBesideTheChartThenFurther) {
+    fs::create_directories(dir_ / "mine");
+    fs::create_directories(dir_ / "app");
+    const std::string path = (dir_ / "mine" / "half-life.chr").string();
+    fs::copy_file(kDataDir + "/half-life.chr", path);
+    const std::vector<std::string> folders = DatabaseFolders(path, {(dir_ / "app").string(), kDataDir, kDataDir, ""});
+    ASSERT_EQ(folders.size(), 3u);
+    EXPECT_EQ(folders[0], (dir_ / "mine").string());
+    {
+        CollectingSink sink;
+        Chart c;
+        ASSERT_TRUE(OpenChart(path, folders, c, sink));
+        EXPECT_TRUE(sink.items.empty()) << sink.items.front().text;
+        EXPECT_EQ(c.database_problems, 0);
+        EXPECT_TRUE(c.decay_db);
+        EXPECT_EQ(c.db_dir, kDataDir);
+        EXPECT_GT(c.NuclideCount(), 3000u);
+    }
+    // One in the application directory comes first.
+    write("app/nerith.dat", "app\n[\nT\n]\n4He (Z=2):T=stable\n");
+    {
+        CollectingSink sink;
+        Chart c;
+        ASSERT_TRUE(OpenChart(path, folders, c, sink));
+        EXPECT_EQ(c.db_dir, (dir_ / "app").string());
+        EXPECT_FALSE(c.decay_db);
+    }
+    // Only the chart's own folder: the chart opens without them and says so.
+    {
+        CollectingSink sink;
+        Chart c;
+        ASSERT_TRUE(OpenChart(path, (dir_ / "mine").string(), c, sink));
+        EXPECT_EQ(c.database_problems, 1);
+        EXPECT_FALSE(sink.items.empty());
+    }
+}
+
+// The lines of a build never replace a chart or a chart database, whatever
+// they are called.
+TEST_F(ChartDir, OutToFileNeverReplacesAChartOrADatabase) {
+    const std::string chart_path = (dir_ / "c.chr").string();
+    for (const char* bad : {"OutToFile(nerith.dat)", "OutToFile(NERITH.DCY)", "OutToFile(other.chr)"}) {
+        CollectingSink sink;
+        Chart b = read_chart(std::string("BUILD:\n") + bad + "\n", sink, chart_path);
+        EXPECT_FALSE(b.params.has_outfn) << bad;
+        EXPECT_EQ(sink.items.size(), 1u) << bad;
+    }
+    const std::string database = read(kDataDir + "/nerith.dat");
+    const std::string chart_text = read(kDataDir + "/abundance.chr");
+    write("nerith.dat", database);
+    write("db-copy.txt", database);
+    write("chart-copy.txt", chart_text);
+    write("fine.txt", "an old lines file\n");
+    std::string error;
+    EXPECT_FALSE(MayReplaceWithLines((dir_ / "db-copy.txt").string(), chart_path, error));
+    EXPECT_FALSE(MayReplaceWithLines((dir_ / "chart-copy.txt").string(), chart_path, error));
+    EXPECT_FALSE(MayReplaceWithLines(write("c.chr", chart_text), chart_path, error));
+    EXPECT_TRUE(MayReplaceWithLines((dir_ / "fine.txt").string(), chart_path, error));
+    EXPECT_TRUE(MayReplaceWithLines((dir_ / "new.txt").string(), chart_path, error));
+    // A build over the chart database alone.
+    for (const char* target : {"db-copy.txt", "chart-copy.txt"}) {
+        CollectingSink sink;
+        Chart c = read_chart(std::string("BUILD:\nFindOut(T)\nNucleus(A=1-4)\nOutToFile(") + target + ")\n", sink,
+                             chart_path);
+        c.db_dir = dir_.string();
+        ASSERT_EQ(c.InitChartDB(0, sink), 0);
+        BuildObserver quiet;
+        BuildOptions o;
+        const BuildResult r = Rebuild(c, o, quiet, sink);
+        EXPECT_TRUE(r.lines_failed) << target;
+        EXPECT_FALSE(r.lines_written) << target;
+    }
+    EXPECT_EQ(read(dir_ / "db-copy.txt"), database);
+    EXPECT_EQ(read(dir_ / "chart-copy.txt"), chart_text);
+    EXPECT_EQ(read(dir_ / "nerith.dat"), database);
+}
+
+// Saving onto a symbolic link replaces the file it leads to; the link stays.
+TEST_F(ChartDir, SaveWritesThroughASymbolicLink) {
+    fs::create_directories(dir_ / "real");
+    const std::string real = write("real/kept.chr", "old");
+    fs::create_symlink(fs::path("real") / "kept.chr", dir_ / "link.chr");
+    fs::create_symlink(dir_ / "link.chr", dir_ / "link2.chr");
+    CollectingSink sink;
+    Chart c = read_chart("TITLE: x\nCHART:\n4He (Z=2):a\n", sink);
+    for (const char* name : {"link.chr", "link2.chr"}) {
+        ASSERT_TRUE(SaveChart(c, (dir_ / name).string(), sink)) << name;
+        EXPECT_TRUE(fs::is_symlink(dir_ / name)) << name;
+        EXPECT_EQ(read(real), SaveChartText(c)) << name;
+        write("real/kept.chr", "old");
+    }
+    // A link to a file that does not exist yet: the file is made there.
+    fs::create_symlink(fs::path("real") / "new.chr", dir_ / "dangling.chr");
+    ASSERT_TRUE(SaveChart(c, (dir_ / "dangling.chr").string(), sink));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling.chr"));
+    EXPECT_EQ(read(dir_ / "real" / "new.chr"), SaveChartText(c));
+}
+
+// Rounded legend limits never read "-0".
+TEST(ChartLegend, NoMinusZero) {
+    const struct {
+        float unit;
+        double lo, hi;
+    } cases[] = {{100, -1, 1100}, {10, -4.9, 100}, {40, -3, 500}};
+    for (const auto& k : cases) {
+        ChartColor cc;
+        cc.unit = k.unit;
+        cc.nbin = 12;
+        cc.show_central = false;
+        EXPECT_FALSE(std::signbit(cc.Round(-0.3 * k.unit))) << k.unit;
+        cc.AutoChartColor(k.lo, k.hi, {});
+        for (int i = 0; i < cc.nbin; ++i)
+            EXPECT_EQ(LegendLabel(cc, i).find("-0,"), std::string::npos) << LegendLabel(cc, i);
+        EXPECT_EQ(LegendLabel(cc, 0).rfind("(0,", 0), 0u) << LegendLabel(cc, 0);
+    }
+    EXPECT_EQ(FormatG(-0.0), "0");
+}
+
+// Named bins and the legend's own title are read, shown and written back.
+TEST(ChartLegend, NamedBinsAndTitle) {
+    CollectingSink sink;
+    Chart c = read_chart(
+        "TITLE: t\nINIT:\nLegendTitle(main decay mode)\nColorSheme(5)\nNumberOfBin(2)\n"
+        "color0(0,0,0,0,-0.5,0.5,stable)\ncolor1(250,220,60,1,0.5,1.5,β+/EC)\n"
+        "color2(242,242,242,0,0,0)\nEND INIT\n",
+        sink);
+    EXPECT_EQ(LegendLabel(c.color, 0), "stable");
+    EXPECT_EQ(LegendLabel(c.color, 1), "β+/EC");
+    EXPECT_EQ(LegendLabel(c.color, 2), "Undef.");
+    EXPECT_EQ(LegendTitle(c), "main decay mode");
+    const std::string init = WriteInit(c);
+    EXPECT_NE(init.find("color1(250,220,60,1,0.5,1.5,β+/EC)\n"), std::string::npos) << init;
+    EXPECT_NE(init.find("LegendTitle(main decay mode)\n"), std::string::npos) << init;
+    // Colouring by another quantity drops them.
+    c.ColourBy("T");
+    EXPECT_EQ(LegendTitle(c), "T");
+    EXPECT_EQ(LegendLabel(c.color, 0).find("stable"), std::string::npos);
 }

@@ -436,8 +436,16 @@ TEST(DecayChains, LoopsEndAndChainsAddUp) {
     EXPECT_EQ(d.marks(100, 40), 0);
 }
 
-TEST(DecayChains, PaintsStartRedLinksAndEndBlue) {
+// A chain is outlined (red start, black middle, blue end); every box keeps
+// its bin colour and its label colour.
+TEST(DecayChains, OutlinesStartRedLinksAndEndBlueKeepingTheColours) {
     Chart c = linked_chart();
+    c.FindNuclide(216, 84)->value = 1;
+    c.color.nbin = 2;
+    c.color.lower[0] = 0;
+    c.color.upper[0] = 2;
+    c.color.colour[0] = Rgb{200, 180, 20};
+    c.FindNuclide(216, 84)->colour_index = 0;
     ChartView v(c);
     v.xyscale(40, 40, 20000, 20000);
     v.decay_mode = true;
@@ -452,9 +460,24 @@ TEST(DecayChains, PaintsStartRedLinksAndEndBlue) {
             if (r.kind == RecordingCanvas::Kind::FillRect && r.rect == box) col = r.color;
         return col;
     };
-    EXPECT_EQ(fill_of(220, 86), gfx::rgb(255, 0, 0));
-    EXPECT_EQ(fill_of(216, 84), gfx::rgb(0, 0, 0));
-    EXPECT_EQ(fill_of(212, 82), gfx::rgb(0, 0, 255));
+    // The heavy outline drawn inside the box.
+    auto outline_of = [&](int a, int z) {
+        const gfx::Rect box = v.box_rect(a - z, z);
+        gfx::Color col{1, 2, 3};
+        for (const auto& r : canvas.records())
+            if (r.kind == RecordingCanvas::Kind::Rect && r.pen.width > 1 && r.rect.left > box.left &&
+                r.rect.right < box.right && r.rect.top > box.top && r.rect.bottom < box.bottom)
+                col = r.pen.color;
+        return col;
+    };
+    const gfx::Color undefined = BoxColour(c.color, *c.FindNuclide(220, 86));
+    EXPECT_EQ(fill_of(220, 86), undefined);
+    EXPECT_EQ(fill_of(216, 84), gfx::rgb(200, 180, 20));
+    EXPECT_EQ(fill_of(212, 82), undefined);
+    EXPECT_EQ(outline_of(220, 86), gfx::rgb(255, 0, 0));
+    EXPECT_EQ(outline_of(216, 84), gfx::rgb(0, 0, 0));
+    EXPECT_EQ(outline_of(212, 82), gfx::rgb(0, 0, 255));
+    EXPECT_EQ(outline_of(100, 40), gfx::rgb(1, 2, 3));  // not in the chain
     int arrows = 0;
     for (const auto& r : canvas.records())
         if (r.kind == RecordingCanvas::Kind::FillPolygon && r.color == gfx::rgb(0, 255, 100)) ++arrows;

@@ -48,9 +48,9 @@ TEST(ChartDB, CommittedFilesAreWhatTheGeneratorWrites) {
     kestrova::CollectingSink sink;
     ASSERT_TRUE(
         GenerateChartDB(read(d / "nubase" / "nubase_4.mas20.txt"), read(d / "ame" / "mass.mas20"), {}, db, sink));
-    EXPECT_EQ(db.counts.nuclides, 3340);
-    EXPECT_EQ(db.counts.isomers, 1956);
-    EXPECT_EQ(db.counts.decay_lines, 3272);
+    EXPECT_EQ(db.counts.nuclides, 3343);
+    EXPECT_EQ(db.counts.isomers, 1959);
+    EXPECT_EQ(db.counts.decay_lines, 3047);
     EXPECT_EQ(db.dat, read(kDataDir + "/nerith.dat")) << "regenerate with kestrova-cli chartdb";
     EXPECT_EQ(db.dcy, read(kDataDir + "/nerith.dcy")) << "regenerate with kestrova-cli chartdb";
 
@@ -165,6 +165,22 @@ TEST(ChartDB, ChosenLinesReadAsDesigned) {
     EXPECT_NE(dcy.find("48Ti(Z=22);bpar=48021"), std::string::npos);
     // 238U's tiny double-beta branch is not linked.
     EXPECT_NE(dcy.find("238U (Z=92);apar=242094;bpar=238091;adau=234090\n"), std::string::npos);
+    // The main mode is the largest branch (177Au: A=40, B+=60; 271Sg: A=42,
+    // SF=58; 73Rb: B+ ?, p~100).
+    for (const auto& [label, dm] : std::map<std::string, std::string>{{"177Au(Z=79)", ";DM=2;"},
+                                                                      {"233Cm(Z=96)", ";DM=2;"},
+                                                                      {"271Sg(Z=106)", ";DM=6;"},
+                                                                      {"73Rb(Z=37)", ";DM=4;"},
+                                                                      {"162W (Z=74)", ";DM=2;"}})
+        EXPECT_NE(data_line(dat, label).find(dm), std::string::npos) << data_line(dat, label);
+    // A half-life known only from the uncertainty column as "~40ns".
+    EXPECT_NE(data_line(dat, "68Br(Z=35)").find(":T~4e-08;Thalf=~40ns;"), std::string::npos);
+    // Nuclides known only through an isomer keep their ground-state line.
+    for (const char* label : {"164Ir(Z=77)", "164Ir(Z=77,1)", "165Ir(Z=77,1)", "209Th(Z=90)", "209Th(Z=90,1)"})
+        EXPECT_FALSE(data_line(dat, label).empty()) << label;
+    // Links need an observed branch: 234Th's "A ?" is none, 48Ca's "2B-=?" is.
+    EXPECT_NE(dcy.find("234Th(Z=90);apar=238092;bpar=234089;bdau=234091\n"), std::string::npos);
+    EXPECT_NE(dcy.find("48Ca(Z=20);bpar=48019;bdau=48022\n"), std::string::npos);
     // No blank lines, no continuation marks.
     EXPECT_EQ(dat.find("\n\n"), std::string::npos);
     EXPECT_EQ(dat.find('\\'), std::string::npos);
@@ -174,9 +190,9 @@ TEST(ChartDB, CheckReadsEverythingBack) {
     CheckResult r;
     kestrova::CollectingSink sink;
     ASSERT_TRUE(CheckChartDB(kDataDir, r, sink));
-    EXPECT_EQ(r.nuclides, 3340);
-    EXPECT_EQ(r.isomer_lines, 1956);
-    EXPECT_EQ(r.decay_lines, 3272);
+    EXPECT_EQ(r.nuclides, 3343);
+    EXPECT_EQ(r.isomer_lines, 1959);
+    EXPECT_EQ(r.decay_lines, 3047);
     EXPECT_EQ(r.problems, 0);
     EXPECT_TRUE(sink.items.empty()) << sink.items.front().text;
 }
@@ -203,11 +219,118 @@ TEST(ChartDB, CheckCatchesDamagedFiles) {
 TEST(ChartDB, CliCheckAndUsage) {
     auto run = kestrova::test::run_cli("chartdb --check " + kDataDir);
     EXPECT_EQ(run.status, 0) << run.out;
-    EXPECT_NE(run.out.find("3340 nuclides, 1956 isomer lines"), std::string::npos) << run.out;
-    EXPECT_NE(run.out.find("nerith.dcy: 3272 lines"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("3343 nuclides, 1959 isomer lines"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("nerith.dcy: 3047 lines"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find("0 lines could not be used"), std::string::npos) << run.out;
     run = kestrova::test::run_cli("chartdb --out /nonexistent");
     EXPECT_EQ(run.status, 1) << run.out;
     run = kestrova::test::run_cli("chartdb --check /nonexistent-dir");
     EXPECT_NE(run.status, 0) << run.out;
+}
+
+// The main decay mode is that of the largest branch; "?" modes count below
+// measured ones unless those add up to less than 50 %.
+TEST(ChartDB, MainDecayModeIsTheLargestBranch) {
+    const struct {
+        const char* field;
+        int mode;
+    } cases[] = {
+        {"A=40 6;B+=60 6", 2},    // 177Au
+        {"A=20 10;B+=80 10", 2},  // 233Cm
+        {"A=42 23;SF=58 23", 6},  // 271Sg
+        {"B+ ?;p~100", 4},        // 73Rb
+        {"B+ ?;A=45.2 6", 2},     // 162W: the unmeasured rest is the larger
+        {"B-=100;B-n=35 3", 1},   // a delayed branch is part of its beta branch
+        {"A ?;B+ ?", 3},          // nothing measured: the first mode
+        {"IS=100", -1},           // no decay
+        {"B+<0.1;EC ?", 2},       // a small limit and an unmeasured rest
+        {"2B-=100", 9},
+    };
+    for (const auto& c : cases) EXPECT_EQ(MainDecayMode(c.field), c.mode) << c.field;
+}
+
+// Damaged tables write nothing: every refused line is reported under its
+// own file, the first few with their line numbers, the rest counted.
+TEST(ChartDB, DamagedTablesAreRefusedUnderTheirOwnNames) {
+    if (!have_sources()) GTEST_SKIP() << "no NUBASE2020/AME2020 tables under " << kestrova::test::shared_data();
+    const fs::path d = kestrova::test::shared_data();
+    const fs::path dir = fs::temp_directory_path() / ("kestrova-chartdb-damaged-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "out");
+    // 30 % of the data lines cut somewhere, 10 % replaced by other text.
+    std::string damaged;
+    {
+        const std::string nubase = read(d / "nubase" / "nubase_4.mas20.txt");
+        std::size_t p = 0, k = 0;
+        while (p < nubase.size()) {
+            std::size_t e = nubase.find('\n', p);
+            if (e == std::string::npos) e = nubase.size();
+            std::string line = nubase.substr(p, e - p);
+            p = e + 1;
+            if (!line.empty() && line[0] != '#') {
+                ++k;
+                if (k % 10 < 3)
+                    line.resize(20 + (k * 37) % 90);
+                else if (k % 10 == 3)
+                    line = "garbage " + std::to_string(k) + " xx yy zz";
+            }
+            damaged += line + "\n";
+        }
+    }
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomic((dir / "nubase.txt").string(), damaged, error)) << error;
+    auto run = kestrova::test::run_cli("chartdb --nubase " + (dir / "nubase.txt").string() + " --ame " +
+                                       (d / "ame" / "mass.mas20").string() + " --out " + (dir / "out").string());
+    EXPECT_NE(run.status, 0) << run.out;
+    EXPECT_FALSE(fs::exists(dir / "out" / "nerith.dat"));
+    EXPECT_FALSE(fs::exists(dir / "out" / "nerith.dcy"));
+    int reported = 0;
+    for (std::size_t p = 0; (p = run.out.find("nubase.txt:", p)) != std::string::npos; ++p) ++reported;
+    EXPECT_EQ(reported, kMaxLineReports + 1) << run.out;  // the lines, then the count
+    EXPECT_NE(run.out.find("more than reported above"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("mass.mas20:"), std::string::npos) << run.out;
+
+    // An AME table of another layout: its own name, a few lines, a count.
+    run = kestrova::test::run_cli("chartdb --nubase " + (d / "nubase" / "nubase_4.mas20.txt").string() + " --ame " +
+                                  (d / "ame" / "mass16.txt").string() + " --out " + (dir / "out").string());
+    EXPECT_NE(run.status, 0) << run.out;
+    EXPECT_EQ(run.out.find("nubase_4.mas20.txt:"), std::string::npos) << run.out;
+    int lines = 0;
+    for (char ch : run.out) lines += ch == '\n';
+    EXPECT_LE(lines, kMaxLineReports + 2) << run.out;
+    EXPECT_NE(run.out.find("mass16.txt:"), std::string::npos) << run.out;
+    EXPECT_FALSE(fs::exists(dir / "out" / "nerith.dat"));
+    fs::remove_all(dir);
+}
+
+// A chart database that is not one says so, and chart-eval fails.
+TEST(ChartDB, AFileThatIsNotAChartDatabaseSaysSo) {
+    const fs::path dir = fs::temp_directory_path() / ("kestrova-chartdb-random-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string bytes(1 << 16, '\0');
+    std::uint32_t x = 2463534242u;
+    for (auto& b : bytes) {
+        x ^= x << 13;
+        x ^= x >> 17;
+        x ^= x << 5;
+        b = static_cast<char>(x);
+    }
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"random bytes", bytes},
+        {"text without a field list", "just some\nlines of text\n"},
+        {"a field list and other lines", "[\nT\n]\nnot a nuclide\nnor this\n208Pb(Z=82):T=stable\n"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        ASSERT_TRUE(WriteFileAtomic((dir / "nerith.dat").string(), c.text, error));
+        ASSERT_TRUE(
+            WriteFileAtomic((dir / "t.chr").string(), "BUILD:\nDef(x=T)\nColorAccordingTo(x)\nEND BUILD\n", error));
+        const auto run =
+            kestrova::test::run_cli("chart-eval " + (dir / "t.chr").string() + " --db-dir " + dir.string());
+        EXPECT_EQ(run.status, 1) << c.name << run.out;
+        EXPECT_NE(run.out.find("Not a chart database"), std::string::npos) << c.name << run.out;
+    }
+    fs::remove_all(dir);
 }

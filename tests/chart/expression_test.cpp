@@ -10,6 +10,9 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <map>
+
+#include "chart/chart.hpp"
 #include "chart/expression.hpp"
 #include "test_support.hpp"
 
@@ -42,7 +45,14 @@ const Case kCases[] = {
     {"neglit", "-3^2", 9},
     {"zerozero", "0^0", kUndef},
     {"zerotwo", "0^2", 0},
-    {"negparen", "-(1)+2", -3},
+    // A unary minus applies to the one operand after it: a parenthesis or a
+    // function call as much as a name.
+    {"negparen", "-(1)+2", 1},
+    {"negfunc", "-Sqrt(4)+1", -1},
+    {"negnucl", "-NuclA()+1", -9},
+    {"neglog", "-(Log10(1000))+2", -1},
+    {"negname", "-X+1", -1},
+    {"negarg", "Atan2(-(1),1)*4/Pi()", -1},
     {"unaryplus", "+4", 4},
     {"prec", "1+2*3", 7},
     {"paren", "(1+2)*3", 9},
@@ -102,7 +112,6 @@ const Case kCases[] = {
     {"casing", "x*xFACTOR", 20},
     {"chained", "add*2", 6},
     {"undefpow", "Missing^2", kUndef},
-    {"leftover", "1 2", kUndef},
     {"funcs", "Log10(T)+Sqrt(NuclA())*Exp(0)", 33 + std::sqrt(10.0)},
 };
 
@@ -110,11 +119,29 @@ const struct {
     const char* expr;
     const char* message;
 } kErrors[] = {
-    {"1e", "E? Syntax error"},      {"1e401", "E? Syntax error"},
-    {"abc(1)", "Syntex error"},     {".5", "Unrecognized expression: .5"},
-    {"(1+2", "Unbalanced ()"},      {"1+2)", "Unbalanced ()"},
-    {"1,2", "Unbalanced ()"},       {"\"[[a]x\"", "Unbalanced [[]]"},
-    {"\"[1,0x\"", "Unbalanced []"}, {"\"[[d1]]x\"+\"[[d2]]x\"+\"[[d3]]x\"", "Number of database can't be > 3"},
+    {"1e", "E? Syntax error"},
+    {"1e401", "E? Syntax error"},
+    {"abc(1)", "Syntex error"},
+    {".5", "Unrecognized expression: .5"},
+    {"(1+2", "Unbalanced ()"},
+    {"1+2)", "Unbalanced ()"},
+    {"1,2", "Unbalanced ()"},
+    {"\"[[a]x\"", "Unbalanced [[]]"},
+    {"\"[1,0x\"", "Unbalanced []"},
+    {"\"[[d1]]x\"+\"[[d2]]x\"+\"[[d3]]x\"", "Number of database can't be > 3"},
+    // Malformed expressions are refused, with the position.
+    {"1 2", "Missing operator before \"2\" (position 3)"},
+    {"Sqrt(4,9)", "Sqrt() takes 1 argument, not 2 (position 1)"},
+    {"Atan2(1)", "Atan2() takes 2 arguments, not 1 (position 1)"},
+    {"2*If(1,2)", "If() takes 3 arguments, not 2 (position 3)"},
+    {"NuclA(1)", "NuclA() takes 0 arguments, not 1 (position 1)"},
+    {"1+", "Missing operand at the end (position 3)"},
+    {"*2", "Missing operand before \"*\" (position 1)"},
+    {"(1,2)", "Parentheses hold 2 expressions (position 1)"},
+    {"2*()", "Empty parentheses (position 3)"},
+    {"Sqrt(4)(2)", "Missing operator before \"(\" (position 8)"},
+    {"EQ(1,)", "Missing operand before \")\" (position 6)"},
+    {"EQ(,1)", "Missing argument before \",\" (position 4)"},
 };
 
 class ExpressionCli : public ::testing::Test {
@@ -159,7 +186,8 @@ TEST_F(ExpressionCli, EveryFunctionOperatorAndReference) {
                 << c.name << " = " << c.expr;
         }
     }
-    EXPECT_NEAR(j[0]["value"].get<double>(), 33 + std::sqrt(10.0), 1e-9);
+    // The colour value of a quantity computed from "stable" is stable's.
+    EXPECT_EQ(j[0]["value"].get<double>(), 1e33);
 }
 
 TEST_F(ExpressionCli, EachErrorTextAndNoExit) {
@@ -182,9 +210,10 @@ TEST(Expression, ColourValueOfUnknowns) {
     std::vector<Token> code;
     std::string error;
     ASSERT_TRUE(CompileExpression("-(a)+c", code, error));
-    // A unary minus before "(" applies to the whole rest: -(a+c).
+    // A unary minus before "(" applies to the parenthesis alone: (-a)+c.
     ASSERT_EQ(code.size(), 4u);
-    EXPECT_EQ(code.back().kind, Neg);
+    EXPECT_EQ(code[1].kind, Neg);
+    EXPECT_EQ(code.back().kind, Add);
 }
 
 // The exponent scales by one power of ten: the literal reads exactly as the
@@ -217,4 +246,73 @@ TEST(Expression, LongNames) {
     const Value r = Evaluate(code, source);
     EXPECT_FALSE(r.undefined);
     EXPECT_EQ(r.value, 8);
+}
+
+// A unary minus binds to its operand on the bundled database: for 3H
+// (T = 12.32 y) -(Log10(T))+2 is -6.59, not -(Log10(T)+2). The chart lies
+// alone in its folder: its databases come from the bundled charts.
+TEST(ExpressionRealDatabase, UnaryMinusBeforeAParenthesisOrAFunction) {
+    const fs::path dir = fs::temp_directory_path() / ("kestrova-expr-alone-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "minus.chr", std::ios::binary)
+        << "TITLE: minus\nBUILD:\nDef(a=-(Log10(T))+2)\nDef(b=-Log10(T)+2)\nDef(c=-Sqrt(4)+1)\n"
+           "ColorAccordingTo(a)\nEND BUILD\n";
+    const auto run = kestrova::test::run_cli("chart-eval " + (dir / "minus.chr").string() + " --nuclide 3H --json");
+    fs::remove_all(dir);
+    ASSERT_EQ(run.status, 0) << run.out;
+    const auto j = nlohmann::json::parse(run.out.substr(run.out.find("[\n")));
+    std::map<std::string, double> got;
+    for (const auto& v : j[0]["variables"]) got[v["name"]] = v["value"].get<double>();
+    const double log_t = std::log10(12.32 * 365.2422 * 86400);
+    EXPECT_NEAR(got["a"], -log_t + 2, 1e-5);
+    EXPECT_NEAR(got["a"], -6.59, 0.005);
+    EXPECT_NEAR(got["b"], -log_t + 2, 1e-5);
+    EXPECT_EQ(got["c"], -1);
+}
+
+// Blanks around a definition's name are no part of it; a refused reference
+// to a fourth database leaves the rest of the set-up alone; values known
+// only as "?" give no defined results.
+TEST_F(ExpressionCli, NamesReferencesAndUnknownValues) {
+    write("nerith.dcy", "10B (Z=5);bdau=10006\n");
+    const std::string path = write("set-up.chr",
+                                   "BUILD:\n"
+                                   "Def(LogX = Log10(X))\n"
+                                   "Def(far=\"[[a]]x\"+\"[[b]]x\"+\"[[c]]x\")\n"
+                                   "Def(r2=R*2)\n"
+                                   "Def(rcopy=R)\n"
+                                   "Def(req=EQ(R,0))\n"
+                                   "Def(rif=If(R,1,2))\n"
+                                   "Def(rval=Val(R))\n"
+                                   "Def(rq=IsQM(R))\n"
+                                   "Def(missing2=Missing*2)\n"
+                                   "ColorAccordingTo(LogX)\nEND BUILD\n");
+    const auto run = kestrova::test::run_cli("chart-eval " + path + " --nuclide 10B --json");
+    EXPECT_EQ(run.status, 1) << run.out;  // the refused definition
+    EXPECT_NE(run.out.find("Number of database can't be > 3"), std::string::npos) << run.out;
+    // No database "a" was looked for, and the chart was set up.
+    EXPECT_EQ(run.out.find("a.dat"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("busy or missing"), std::string::npos) << run.out;
+    const auto j = nlohmann::json::parse(run.out.substr(run.out.find("[\n")));
+    std::map<std::string, double> got;
+    for (const auto& v : j[0]["variables"]) got[v["name"]] = v["value"].get<double>();
+    EXPECT_NEAR(got.at("LogX"), std::log10(2.0), 1e-6);
+    EXPECT_NEAR(j[0]["value"].get<double>(), std::log10(2.0), 1e-6);
+    for (const char* unknown : {"r2", "rcopy", "req", "rif", "missing2"}) EXPECT_EQ(got.count(unknown), 0u) << unknown;
+    EXPECT_EQ(got.at("rval"), 0);
+    EXPECT_EQ(got.at("rq"), 1);
+}
+
+// Messages name the chart file's own line.
+TEST(ExpressionLines, MessagesNameTheFilesLine) {
+    Chart c;
+    kestrova::CollectingSink sink;
+    ReadChartText(
+        "TITLE: lines\nINIT:\nFontSize(15)\nEND INIT\nBUILD:\nDef(fine=1)\nDef(bad=Sqrt(4,9))\n"
+        "Nucleus(A=?)\nDef(far=\"[[a]]x\"+\"[[b]]x\"+\"[[c]]x\")\nEND BUILD\n",
+        c, sink);
+    ASSERT_EQ(sink.items.size(), 3u);
+    EXPECT_EQ(sink.items[0].line, 7);
+    EXPECT_EQ(sink.items[1].line, 8);
+    EXPECT_EQ(sink.items[2].line, 9);
 }

@@ -143,12 +143,9 @@ ChartWindow::~ChartWindow() {
 
 bool ChartWindow::open(const std::string& path, const std::string& db_dir) {
     auto c = std::make_unique<Chart>();
-    std::string dir = db_dir;
-    if (dir.empty()) {
-        dir = std::filesystem::path(path).parent_path().string();
-        if (dir.empty()) dir = ".";
-    }
-    if (!OpenChart(path, dir, *c, *sink_)) return false;
+    const std::vector<std::string> dirs =
+        db_dir.empty() ? DatabaseFolders(path, database_folders_) : std::vector<std::string>{db_dir};
+    if (!OpenChart(path, dirs, *c, *sink_)) return false;
     set_chart(std::move(c));
     return true;
 }

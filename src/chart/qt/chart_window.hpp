@@ -24,6 +24,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "chart/chart.hpp"
 #include "chart/chart_build.hpp"
@@ -49,8 +50,12 @@ public:
     ~ChartWindow() override;
 
     // Opens a chart file with its databases in `db_dir` (empty: the file's
-    // own directory). False when the file cannot be read.
+    // own directory, then the folders of set_database_folders). False when
+    // the file cannot be read.
     bool open(const std::string& path, const std::string& db_dir = {});
+    // Where chart databases are looked for after the chart's own folder: the
+    // application directory, then the installed charts folder.
+    void set_database_folders(std::vector<std::string> folders) { database_folders_ = std::move(folders); }
     // Takes a chart already read.
     void set_chart(std::unique_ptr<Chart> chart);
 
@@ -179,6 +184,7 @@ private:
     // Shared with a running build, which keeps it alive should the window go.
     std::shared_ptr<Chart> chart_;
     std::unique_ptr<ChartView> view_;
+    std::vector<std::string> database_folders_;
     bool modified_ = false;
     bool building_ = false;
     bool cancel_ = false;

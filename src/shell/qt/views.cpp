@@ -35,6 +35,7 @@
 #include "plot/qt/plot_view.hpp"
 #include "print/qt/print_commands.hpp"
 #include "shell/commands.hpp"
+#include "shell/first_start.hpp"
 #include "shell/view_support.hpp"
 #include "table/keys.hpp"
 #include "table/qt/table_view.hpp"
@@ -557,6 +558,12 @@ chart::qt::ChartWindow* ChartView::chart_window() const { return chart_; }
 void ChartView::setup_window(ViewHandover) {
     lines_ = first_lines(doc_->text(), 60);
     set_view_title(qs(doc_->path()));
+    if (chart_) {
+        std::vector<std::string> folders{host_.core().app_dir()};
+        if (auto bundled = bundled_charts(common::directory_of(common::current_executable())))
+            folders.push_back(*bundled);
+        chart_->set_database_folders(std::move(folders));
+    }
     if (chart_ && chart_->open(doc_->path()) && chart_->chart().NuclideCount() > 0 && host_.main_widget()->isVisible())
         chart_->show_navigation();
 }
