@@ -342,6 +342,11 @@ bool MainWindow::open_sample_database() {
         return false;
     }
     show_start_page(false);
+    // The sample opens on the bundled half-life chart, as `make run` starts.
+    if (const auto charts = bundled_charts(common::directory_of(common::current_executable()))) {
+        const std::string chart = common::join_path(*charts, "half-life.chr");
+        if (common::readable_file(chart)) open_by_name(chart);
+    }
     show_nuclide_window();
     return true;
 }
