@@ -1,10 +1,11 @@
 # Two commands on a fresh Debian 12 machine:
 #   make run    install what is missing, build, and run the main job
 #   make test   install what is missing, build, and run every test
+#   make package   build the Debian package kestrova_<version>_<arch>.deb in $(BUILD)
 BUILD ?= build
 JOBS ?= 2
 
-.PHONY: deps build run test bench fuzz clean
+.PHONY: deps build run test package bench fuzz clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -18,6 +19,9 @@ run: build
 
 test: deps
 	bash scripts/test-all.sh
+
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 bench: build
 	./$(BUILD)/bench/kestrova_bench

@@ -6,6 +6,7 @@ packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev
   qt6-base-dev qt6-svg-dev ccache fonts-liberation fonts-dejavu-core xvfb xauth
   libgtest-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev poppler-utils nginx-light
+  dpkg-dev fakeroot file help2man librsvg2-bin desktop-file-utils appstream libxml2-utils shared-mime-info
 )
 
 missing=()

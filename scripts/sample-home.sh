@@ -6,7 +6,8 @@
 # Imports the whole ENSDF distribution ../shared/data/ensdf/nndc-2023-11 when
 # it is beside the checkout (KESTROVA_ENSDF=DIR names another folder of ENSDF
 # files; KESTROVA_ENSDF=sample forces the bundled sample), else the bundled
-# sample data/sample/*.ens, with kestrova-cli into BUILD_DIR/sample-db
+# sample data/sample/ensdf.* (whole mass-chain files of the same
+# distribution), with kestrova-cli into BUILD_DIR/sample-db
 # (replacing what an earlier run put there) and writes BUILD_DIR/sample-home/kestrova.ini choosing that database as the
 # local source ("ENSDF DATABASE": CatalogDir, UseInternetDB=no), with the
 # reference files built from the same files in BUILD_DIR/sample-nsr as the
@@ -24,17 +25,19 @@ home="$build/sample-home"
 distribution=${KESTROVA_ENSDF:-../shared/data/ensdf/nndc-2023-11}
 if [ "$distribution" != sample ] && [ -d "$distribution" ]; then
   sources=("$distribution")
+  what="the whole distribution $distribution"
 else
-  sources=(data/sample/*.ens)
+  sources=(data/sample/ensdf.*)
+  what="the bundled sample data/sample (ENSDF 2023-11, A=60 111 137 152 156 237 241)"
 fi
 if ! log=$("$cli" import "${sources[@]}" --to "$db" --replace 2>&1); then
   echo "$log" >&2
   exit 1
 fi
 # Which data the viewer shows, on stderr so that stdout stays the directory.
-echo "sample database: ${log##*$'\n'}" >&2
+echo "sample database: $what: ${log##*$'\n'}" >&2
 nsr="$build/sample-nsr"
-if ! log=$("$cli" nsr-index --out "$nsr" --ensdf data/sample/*.ens 2>&1); then
+if ! log=$("$cli" nsr-index --out "$nsr" --ensdf data/sample/ensdf.* 2>&1); then
   echo "$log" >&2
   exit 1
 fi

@@ -18,5 +18,5 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 echo "== release build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"
-./build/apps/kestrova-cli/kestrova-cli dump data/sample/098Ru.ens > /dev/null
+./build/apps/kestrova-cli/kestrova-cli dump data/sample/ensdf.060 > /dev/null
 ctest --test-dir build --output-on-failure -j "$jobs"

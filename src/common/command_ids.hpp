@@ -85,6 +85,7 @@ inline constexpr int PrintNavigation = 408;
 // Leading a new user to data: an import from the viewer, the start page.
 inline constexpr int ImportEnsdf = 410;
 inline constexpr int StartPage = 411;
+inline constexpr int OpenSample = 412;
 inline constexpr int Exit = 24310;
 inline constexpr int EditUndo = 24321;
 inline constexpr int EditCut = 24322;

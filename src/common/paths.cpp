@@ -81,6 +81,34 @@ std::string current_executable() {
     return ec ? std::string() : p.generic_string();
 }
 
+namespace {
+
+// An XDG base directory: the variable when it names an absolute path, else
+// `fallback` below the home directory.
+std::optional<std::string> base_directory(const std::optional<std::string>& variable,
+                                          const std::optional<std::string>& home, std::string_view fallback) {
+    if (variable && !variable->empty() && (*variable)[0] == '/')
+        return absolute_path(join_path(*variable, "kestrova"), "/");
+    if (home && !home->empty() && (*home)[0] == '/')
+        return absolute_path(join_path(join_path(*home, fallback), "kestrova"), "/");
+    return std::nullopt;
+}
+
+bool holds_settings(const std::string& dir) { return readable_file(join_path(dir, "kestrova.ini")); }
+
+}  // namespace
+
+bool installed_program(const std::string& executable) {
+    const std::string dir = directory_of(executable);
+    if (dir.empty()) return false;
+    std::error_code ec;
+    return fs::is_directory(fs::path(dir) / std::string(kInstalledDataFromProgram), ec);
+}
+
+std::optional<std::string> user_config_directory(const AppDirInputs& in) {
+    return base_directory(in.xdg_config_home, in.home, ".config");
+}
+
 std::string application_directory(const AppDirInputs& in) {
     std::error_code ec;
     const std::string cwd = fs::current_path(ec).generic_string();
@@ -89,18 +117,40 @@ std::string application_directory(const AppDirInputs& in) {
         make_directory(dir);
         return dir;
     }
-    const std::string exe_dir = directory_of(absolute_path(in.executable, cwd));
-    if (writable_directory(exe_dir)) return exe_dir;
-    if (in.home && !in.home->empty()) {
-        std::string dir = absolute_path(join_path(*in.home, ".local/share/kestrova"), cwd);
-        make_directory(dir);
-        return dir;
+    const std::string executable = absolute_path(in.executable, cwd);
+    const std::string exe_dir = directory_of(executable);
+    const auto config = user_config_directory(in);
+    if (!(config && installed_program(executable)) && writable_directory(exe_dir)) return exe_dir;
+    if (config) {
+        // Settings kept by an earlier version in the data folder stay in use.
+        if (!holds_settings(*config) && in.home && !in.home->empty()) {
+            const std::string earlier = absolute_path(join_path(*in.home, ".local/share/kestrova"), cwd);
+            if (holds_settings(earlier)) return earlier;
+        }
+        make_directory(*config);
+        return *config;
     }
     return exe_dir;
 }
 
 std::string application_directory() {
-    return application_directory(AppDirInputs{env("KESTROVA_HOME"), current_executable(), env("HOME")});
+    return application_directory(AppDirInputs{env("KESTROVA_HOME"), current_executable(), env("HOME"),
+                                              env("XDG_CONFIG_HOME"), env("XDG_DATA_HOME")});
+}
+
+std::string user_data_directory(const AppDirInputs& in, const std::string& app_dir) {
+    const auto config = user_config_directory(in);
+    if (!config || *config != without_trailing_separator(app_dir)) return app_dir;
+    const auto data = base_directory(in.xdg_data_home, in.home, ".local/share");
+    if (!data) return app_dir;
+    make_directory(*data);
+    return *data;
+}
+
+std::string user_data_directory(const std::string& app_dir) {
+    return user_data_directory(
+        AppDirInputs{env("KESTROVA_HOME"), std::string(), env("HOME"), env("XDG_CONFIG_HOME"), env("XDG_DATA_HOME")},
+        app_dir);
 }
 
 }  // namespace kestrova::common

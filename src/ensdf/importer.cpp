@@ -68,6 +68,14 @@ bool own_file(const fs::path& root, const fs::path& p) {
     return first == "catalog.log" || first == "ensdf2" || first.rfind(kWorkPrefix, 0) == 0;
 }
 
+// A Markdown text kept beside the data files of a folder (a provenance note,
+// a read-me): passed over when the folder is read, never taken for ENSDF.
+bool markdown_note(const std::string& name) {
+    if (name.size() < 4) return false;
+    const std::string_view ext = std::string_view(name).substr(name.size() - 3);
+    return ext[0] == '.' && (ext[1] == 'm' || ext[1] == 'M') && (ext[2] == 'd' || ext[2] == 'D');
+}
+
 bool expand_sources(const std::vector<std::string>& args, const fs::path& root, SourceList& out, Failure& fail) {
     std::set<std::pair<dev_t, ino_t>> seen;
     auto add = [&](const fs::path& p, const struct stat& st) {
@@ -114,6 +122,10 @@ bool expand_sources(const std::vector<std::string>& args, const fs::path& root, 
                 return false;
             }
             if (own_file(root, f)) continue;
+            if (markdown_note(name)) {
+                out.notes.push_back(quoted(f) + " passed over: a Markdown note, not ENSDF");
+                continue;
+            }
             files.push_back(f);
         }
         if (ec) {

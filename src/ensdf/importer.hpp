@@ -26,7 +26,7 @@
 namespace kestrova::ensdf {
 
 struct ImportOptions {
-    std::vector<std::string> sources;  // files, or directories whose files are read
+    std::vector<std::string> sources;  // files, or directories whose files are read (but *.md notes)
     std::string root;                  // root directory of the store
     bool sync = false;                 // flush the new tree to the disk before it replaces the old one
     bool replace = false;              // drop the nuclides the sources do not have

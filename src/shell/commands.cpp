@@ -91,6 +91,7 @@ constexpr std::array kCommands = std::to_array<Command>({
     {cmd::ImportEnsdf, "&Import ENSDF files...",
      "Build the local database from ENSDF files (files or a folder) and use it", ""},
     {cmd::StartPage, "&Start page", "Show the start page: the sample database, an import, a database folder", ""},
+    {cmd::OpenSample, "Open the s&ample database", "Import the bundled sample of real ENSDF data once and use it", ""},
     {cmd::Exit, "E&xit", "Quit the application, prompting to save documents", ""},
     {cmd::EditUndo, "&Undo", "Undo the last edit", "Undo"},
     {cmd::EditCut, "Cu&t", "Cut the selection to the clipboard", "Cut"},

@@ -71,10 +71,12 @@ DatabaseState database_state(const AppCore& core) {
 
 std::string import_root(const AppCore& core) {
     if (core.catalog_dir()) return *core.catalog_dir();
-    return join_path(core.app_dir(), "ensdf-db");
+    return join_path(common::user_data_directory(core.app_dir()), "ensdf-db");
 }
 
-std::string sample_root(const AppCore& core) { return join_path(core.app_dir(), "sample-db"); }
+std::string sample_root(const AppCore& core) {
+    return join_path(common::user_data_directory(core.app_dir()), "sample-db");
+}
 
 namespace {
 
@@ -82,7 +84,8 @@ namespace {
 // that holds a file.
 std::optional<std::string> bundled_folder(const std::string& program_dir, const char* name, const char* in_tree) {
     std::vector<fs::path> places;
-    if (!program_dir.empty()) places.push_back(fs::path(program_dir) / ".." / "share" / "kestrova" / name);
+    if (!program_dir.empty())
+        places.push_back(fs::path(program_dir) / std::string(common::kInstalledDataFromProgram) / name);
     if (in_tree) places.emplace_back(in_tree);
     for (const fs::path& p : places)
         if (holds_a_file(p)) return p.lexically_normal().string();

@@ -23,11 +23,12 @@ struct DatabaseState {
 DatabaseState database_state(const AppCore& core);
 
 // The store an import from the viewer writes: the configured local database,
-// else "ensdf-db" in the application directory.
+// else "ensdf-db" in the user's data folder (the application directory, or
+// for an installed program $XDG_DATA_HOME/kestrova).
 std::string import_root(const AppCore& core);
 
-// The store the bundled sample is imported into: "sample-db" in the
-// application directory.
+// The store the bundled sample is imported into: "sample-db" in the user's
+// data folder.
 std::string sample_root(const AppCore& core);
 
 // The folder of the bundled sample's ENSDF files: "sample" beside the

@@ -35,7 +35,7 @@ protected:
     fs::path dir_;
 };
 
-const std::string kSample = std::string(KESTROVA_SOURCE_DIR) + "/data/sample/098Ru.ens";
+const std::string kSample = std::string(KESTROVA_SOURCE_DIR) + "/tests/data/098Ru.ens";
 
 }  // namespace
 

@@ -147,6 +147,41 @@ TEST_F(ImporterTest, CancelledFirstImportLeavesNoRoot) {
     EXPECT_FALSE(fs::exists(dir_ / "store"));
 }
 
+// A folder of data files with their provenance beside them, as the bundled
+// sample is: the note is passed over when the folder is read, and refused
+// when it is named as a source of its own.
+TEST_F(ImporterTest, FolderPassesOverItsMarkdownNotes) {
+    write("src/PROVENANCE.md", "# Where these files come from\n\n| file | SHA-256 |\n| --- | --- |\n");
+    write("src/README.MD", "Read me.\n");
+    const ImportResult result = import_ensdf(options({(dir_ / "src").string()}));
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.files, 3);
+    EXPECT_EQ(result.nuclides, 4u);
+    const auto noted = [&](const std::string& part) {
+        return std::any_of(result.notes.begin(), result.notes.end(),
+                           [&](const std::string& n) { return n.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(noted("PROVENANCE.md\" passed over")) << ::testing::PrintToString(result.notes);
+    EXPECT_TRUE(noted("README.MD\" passed over"));
+
+    const ImportResult alone = import_ensdf(options({(dir_ / "src" / "PROVENANCE.md").string()}));
+    EXPECT_EQ(alone.outcome, ImportOutcome::Refused);
+    EXPECT_NE(alone.error.find("not an ENSDF file"), std::string::npos) << alone.error;
+}
+
+// The bundled sample folder imports whole: every mass chain, the nuclides
+// it was chosen for among them.
+TEST_F(ImporterTest, BundledSampleFolderImports) {
+    const fs::path sample = fs::path(KESTROVA_SOURCE_DIR) / "data" / "sample";
+    const ImportResult result = import_ensdf(options({sample.string()}));
+    ASSERT_TRUE(result.ok()) << result.error;
+    EXPECT_EQ(result.files, 7);
+    for (const char* nuclide :
+         {"a041_060/060Co.enx", "a041_060/060Ni.enx", "a101_120/111Cd.enx", "a121_140/137Ba.enx", "a141_160/152Sm.enx",
+          "a141_160/152Gd.enx", "a141_160/156Dy.enx", "a221_240/237Np.enx", "a241_272/241Am.enx"})
+        EXPECT_TRUE(fs::is_regular_file(fs::path(result.root) / "ensdf2" / nuclide)) << nuclide;
+}
+
 TEST_F(ImporterTest, FailuresSayWhatAndChangeNothing) {
     write("src/binary.ens", std::string("\0\1\2", 3));
     struct Case {

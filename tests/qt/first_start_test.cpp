@@ -27,6 +27,7 @@
 
 #include "../levelscheme/scheme_test_support.hpp"
 #include "common/command_ids.hpp"
+#include "common/paths.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
 #include "ensdf/qt/selection_dialogs.hpp"
 #include "ensdf/store.hpp"
@@ -125,6 +126,28 @@ TEST(FirstStart, EmptyApplicationDirectoryShowsTheStartPage) {
     ASSERT_TRUE(s.window->nuclide_window());
     EXPECT_FALSE(listed(s.window->nuclide_window()).empty());
     EXPECT_TRUE(s.presenter.shown.empty()) << s.presenter.lines().front();
+    // Real evaluated data: the mass chains the sample was chosen for, read whole
+    // (its provenance note beside them passed over).
+    for (const char* nuclide : {"a041_060/060Co.enx", "a121_140/137Cs.enx", "a141_160/152Eu.enx", "a141_160/156Dy.enx",
+                                "a221_240/237Np.enx", "a241_272/241Am.enx", "a101_120/111In.enx"})
+        EXPECT_TRUE(fs::is_regular_file(fs::path(sample_root(*s.core)) / "ensdf2" / nuclide)) << nuclide;
+}
+
+TEST(FirstStart, OpenTheSampleDatabaseFromTheHelpMenu) {
+    Session s;
+    ASSERT_TRUE(s.window->start_page_shown());
+    s.window->command(cmd::OpenSample);
+    settle();
+    EXPECT_FALSE(s.window->start_page_shown());
+    ASSERT_TRUE(s.window->catalog());
+    EXPECT_EQ(s.core->catalog_dir(), sample_root(*s.core));
+    EXPECT_TRUE(s.window->nuclide_window());
+    EXPECT_TRUE(s.presenter.shown.empty()) << s.presenter.lines().front();
+    // It opens on the bundled half-life chart.
+    const auto views = s.window->views();
+    ASSERT_EQ(views.size(), 1u);
+    EXPECT_EQ(views.front()->kind(), ViewKind::Chart);
+    EXPECT_EQ(kestrova::common::last_component(views.front()->document().path()), "half-life.chr");
 }
 
 TEST(FirstStart, ChoosingALocalDatabaseLeavesTheStartPage) {

@@ -96,14 +96,15 @@ inline void settle() {
     }
 }
 
-inline std::string sample_file() { return std::string(KESTROVA_SOURCE_DIR) + "/data/sample/098Ru.ens"; }
+inline std::string sample_file() { return std::string(KESTROVA_SOURCE_DIR) + "/tests/data/098Ru.ens"; }
 
-// The sample database, imported once per run by kestrova-cli.
+// A small database of our own fixtures (tests/data/*.ens), imported once per
+// run by kestrova-cli.
 inline const std::string& sample_database() {
     static TempDir dir;
     static const std::string root = [] {
         std::vector<std::string> files;
-        for (const auto& e : std::filesystem::directory_iterator(std::string(KESTROVA_SOURCE_DIR) + "/data/sample"))
+        for (const auto& e : std::filesystem::directory_iterator(std::string(KESTROVA_SOURCE_DIR) + "/tests/data"))
             if (e.path().extension() == ".ens") files.push_back(e.path().string());
         QStringList args{"import"};
         for (const auto& f : files) args << QString::fromStdString(f);

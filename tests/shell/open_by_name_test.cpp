@@ -362,9 +362,9 @@ TEST(ShellAppDir, Choice) {
         {"KESTROVA_HOME, created", {dir / "kh/", dir / "bin/kestrova", home}, dir / "kh"},
         {"program's directory", {std::nullopt, dir / "kestrova", home}, dir.str()},
         {"empty KESTROVA_HOME ignored", {std::string(), dir / "kestrova", home}, dir.str()},
-        {"program's directory missing: home",
+        {"program's directory missing: the configuration folder",
          {std::nullopt, dir / "nowhere/kestrova", home},
-         home + "/.local/share/kestrova"},
+         home + "/.config/kestrova"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(application_directory(c.in), c.want) << c.what;

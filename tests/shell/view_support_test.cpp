@@ -111,7 +111,7 @@ TEST(ShellViewBinding, InitialDataSet) {
 
 TEST(ShellViewSummary, SampleDataSets) {
     std::string text, error;
-    ASSERT_TRUE(ensdf::read_file(std::string(KESTROVA_SOURCE_DIR) + "/data/sample/098Ru.ens", text, error));
+    ASSERT_TRUE(ensdf::read_file(std::string(KESTROVA_SOURCE_DIR) + "/tests/data/098Ru.ens", text, error));
     const auto idx = ensdf::scan_datasets(text);
     ASSERT_GE(idx.size(), 2u);
 

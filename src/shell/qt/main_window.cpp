@@ -78,7 +78,7 @@ constexpr int kShellCommands[] = {
     cmd::DebugMode,       cmd::InternetDatabase, cmd::LocalDatabase, cmd::InternetReferences,
     cmd::LocalReferences, cmd::ResetSettings,    cmd::ReportBug,     cmd::Exit,
     cmd::FileOpen,        cmd::PageSetup,        cmd::IncludeOnPage, cmd::ImportEnsdf,
-    cmd::StartPage,       cmd::GetNews,          cmd::NewChart,
+    cmd::StartPage,       cmd::GetNews,          cmd::NewChart,      cmd::OpenSample,
 };
 
 }  // namespace
@@ -473,6 +473,7 @@ void MainWindow::command(int id) {
     case cmd::GetNews: cm_get_news(); break;
     case cmd::ImportEnsdf: cm_import_ensdf(); break;
     case cmd::StartPage: show_start_page(true); break;
+    case cmd::OpenSample: open_sample_database(); break;
     case cmd::PageSetup: print::page_setup(this, core_.settings(), &sink_); break;
     case cmd::IncludeOnPage: print::include_on_page(this, core_.settings(), &sink_); break;
     case cmd::Information:

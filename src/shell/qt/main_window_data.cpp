@@ -13,6 +13,7 @@
 
 #include <ctime>
 
+#include "common/command_ids.hpp"
 #include "common/paths.hpp"
 #include "ensdf/importer.hpp"
 #include "ensdf/qt/nuclide_list_window.hpp"
@@ -364,6 +365,16 @@ bool MainWindow::open_sample_database() {
         return false;
     }
     show_start_page(false);
+    // The sample opens on the bundled half-life chart, as `make run` starts:
+    // six Zoom Outs from the chart's 80-pixel boxes show the whole chart.
+    if (const auto charts = bundled_charts(common::directory_of(common::current_executable()))) {
+        const std::string chart = common::join_path(*charts, "half-life.chr");
+        if (common::readable_file(chart)) {
+            open_by_name(chart);
+            if (ViewBase* v = active_view(); v && v->kind() == ViewKind::Chart)
+                for (int i = 0; i < 6; ++i) command(cmd::ZoomOut);
+        }
+    }
     show_nuclide_window();
     return true;
 }

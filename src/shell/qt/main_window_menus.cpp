@@ -149,7 +149,7 @@ void MainWindow::build_menus() {
     });
 
     QMenu* help = bar->addMenu("&Help");
-    add(help, {cmd::Information, cmd::Help, cmd::StartPage, kSeparator, cmd::GetNews, cmd::ReportBug});
+    add(help, {cmd::Information, cmd::Help, cmd::StartPage, cmd::OpenSample, kSeparator, cmd::GetNews, cmd::ReportBug});
 
     for (QMenu* m : {edit_menu_, view_menu_, chart_menu_, help})
         connect(m, &QMenu::aboutToShow, this, &MainWindow::update_actions);

@@ -36,7 +36,7 @@ StartPage::StartPage(QWidget* parent) : QWidget(parent) {
         return b;
     };
     sample_ =
-        add(0, "Open the sample database", "openSample", "A few nuclides bundled with Kestrova: a quick look around.");
+        add(0, "Open the sample database", "openSample", "Real evaluated data bundled with Kestrova: seven mass chains of ENSDF, on the half-life chart.");
     import_ = add(1, "Import ENSDF files...", "importEnsdf",
                   "Build a database from ENSDF files, or from a folder of them (ensdf.001 ... ensdf.300).");
     folder_ = add(2, "Choose a database folder...", "chooseDatabase",
