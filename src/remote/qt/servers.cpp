@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <iterator>
 
 #include "common/files.hpp"
 #include "nsr/author_list.hpp"
@@ -224,6 +225,12 @@ bool ReferenceServer::is_bug_report(const QByteArray& start) { return start.star
 std::string ReferenceServer::take_report(const QByteArray& report, const QString& client) {
     if (reports_dir_.isEmpty()) return nsr::format_error_reply(5, "This server does not take bug reports");
     const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Clients whose window has passed are forgotten, so that many
+    // addresses do not grow the table without end.
+    if (clients_.size() > 4096) {
+        for (auto it = clients_.begin(); it != clients_.end();)
+            it = now - it->window_start >= quota_.window_ms ? clients_.erase(it) : std::next(it);
+    }
     ClientReports& mine = clients_[client];
     if (now - mine.window_start >= quota_.window_ms) mine = ClientReports{now, 0, 0};
     if (mine.count >= quota_.reports_per_client || mine.bytes + report.size() > quota_.bytes_per_client)
