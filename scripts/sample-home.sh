@@ -10,7 +10,8 @@
 # distribution), with kestrova-cli into BUILD_DIR/sample-db
 # (replacing what an earlier run put there) and writes BUILD_DIR/sample-home/kestrova.ini choosing that database as the
 # local source ("ENSDF DATABASE": CatalogDir, UseInternetDB=no), with the
-# reference files built from the same files in BUILD_DIR/sample-nsr as the
+# reference files built from the files it imported (replacing an earlier
+# index) in BUILD_DIR/sample-nsr as the
 # local references ("NSR DATABASE": NSRDir, UseInternetNSR=no), and chart
 # windows maximized ("Chart": Maximized=yes) so the whole chart shows. A settings
 # file that already names this database is left as it is. Prints the
@@ -36,8 +37,11 @@ if ! log=$("$cli" import "${sources[@]}" --to "$db" --replace 2>&1); then
 fi
 # Which data the viewer shows, on stderr so that stdout stays the directory.
 echo "sample database: $what: ${log##*$'\n'}" >&2
+# The references of what was imported, in a fresh folder: year files of an
+# earlier, smaller import must not linger.
 nsr="$build/sample-nsr"
-if ! log=$("$cli" nsr-index --out "$nsr" --ensdf data/sample/ensdf.* 2>&1); then
+rm -rf "$nsr"
+if ! log=$("$cli" nsr-index --out "$nsr" --ensdf "${sources[@]}" 2>&1); then
   echo "$log" >&2
   exit 1
 fi

@@ -1,17 +1,21 @@
 #include "check.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "dump_json.hpp"
 #include "ensdf/dataset_index.hpp"
+#include "remote/http_reply.hpp"
 
 namespace kestrova::cli {
 
@@ -40,6 +44,8 @@ struct Counts {
 struct FileResult {
     std::string path;
     bool opened = false;
+    bool ensdf = true;      // false: read, but no ENSDF file
+    std::string not_ensdf;  // why not
     std::string error;
     std::uint64_t bytes = 0;
     Counts counts;
@@ -61,6 +67,15 @@ void check_file(FileResult& r) {
     if (!read_file(r.path, text, r.error)) return;
     r.opened = true;
     r.bytes = text.size();
+    // A file of something else (a page, a list, bytes of no text) is named,
+    // not read as records; an empty file holds no data set.
+    if (text.find_first_not_of(" \t\r\n") != std::string::npos) {
+        if (const auto why = remote::not_ensdf_text(std::string_view(text).substr(0, remote::kEnsdfCheckBytes))) {
+            r.ensdf = false;
+            r.not_ensdf = *why;
+            return;
+        }
+    }
     const std::vector<DS> index = scan_datasets(text);
     const auto separation = separation_table(text, index);
     FileSink sink(r.diagnostics);
@@ -85,23 +100,45 @@ void check_file(FileResult& r) {
     }
 }
 
+// The catalog of a store lists the nuclides; it is no ENSDF file.
+bool catalog_name(const std::string& name) {
+    std::string lower = name;
+    for (auto& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return lower == "catalog.log" || lower == "catalog0.log";
+}
+
 std::vector<std::string> expand(const std::vector<std::string>& paths) {
     std::vector<std::string> out;
+    // Each file and folder once, however many links lead to it (an imported
+    // store reaches its tree through links, and links may form a loop).
+    std::set<std::pair<std::uintmax_t, std::uintmax_t>> seen;
+    auto first_time = [&seen](const fs::path& p) {
+        struct stat st {};
+        if (::stat(p.c_str(), &st) != 0) return true;
+        return seen.emplace(static_cast<std::uintmax_t>(st.st_dev), static_cast<std::uintmax_t>(st.st_ino)).second;
+    };
     for (const auto& p : paths) {
         std::error_code ec;
         if (fs::is_directory(p, ec)) {
-            // The whole tree below it (an imported store keeps its files in
-            // range directories); hidden entries, such as an import's work
-            // directory, are not data.
+            // The whole tree below it, through links (an imported store keeps
+            // its files in range directories behind ".kestrova-store");
+            // hidden entries, such as an import's work directory or the
+            // store's own link, are not walked, and the catalog is no data.
+            first_time(p);
             std::vector<std::string> files;
-            for (auto it = fs::recursive_directory_iterator(p, fs::directory_options::skip_permission_denied, ec);
+            const auto options =
+                fs::directory_options::skip_permission_denied | fs::directory_options::follow_directory_symlink;
+            for (auto it = fs::recursive_directory_iterator(p, options, ec);
                  !ec && it != fs::recursive_directory_iterator(); it.increment(ec)) {
                 const std::string name = it->path().filename().string();
-                if (!name.empty() && name[0] == '.') {
-                    if (it->is_directory(ec)) it.disable_recursion_pending();
+                std::error_code e2;
+                const bool dir = it->is_directory(e2);
+                if ((!name.empty() && name[0] == '.') || (dir && !first_time(it->path()))) {
+                    if (dir) it.disable_recursion_pending();
                     continue;
                 }
-                if (it->is_regular_file(ec)) files.push_back(it->path().string());
+                if (!dir && it->is_regular_file(e2) && !catalog_name(name) && first_time(it->path()))
+                    files.push_back(it->path().string());
             }
             std::sort(files.begin(), files.end());
             out.insert(out.end(), files.begin(), files.end());
@@ -130,7 +167,7 @@ nlohmann::json counts_json(const Counts& c) {
 int run_check(const CheckOptions& options) {
     const auto t0 = std::chrono::steady_clock::now();
     std::vector<FileResult> results;
-    for (auto& p : expand(options.paths)) results.push_back(FileResult{p, false, {}, 0, {}, {}});
+    for (auto& p : expand(options.paths)) results.push_back(FileResult{p, false, true, {}, {}, 0, {}, {}});
 
     unsigned jobs = options.jobs ? options.jobs : std::max(1u, std::thread::hardware_concurrency());
     jobs = std::min<unsigned>(jobs, static_cast<unsigned>(std::max<std::size_t>(1, results.size())));
@@ -153,6 +190,8 @@ int run_check(const CheckOptions& options) {
                         std::fprintf(stdout, "%s:%ld: %s: %s\n", r.path.c_str(), d.line, d.caption.c_str(),
                                      text.c_str());
                     }
+                    if (!r.ensdf)
+                        std::fprintf(stdout, "%s: not an ENSDF file (%s)\n", r.path.c_str(), r.not_ensdf.c_str());
                     const Counts& c = r.counts;
                     std::fprintf(stdout,
                                  "%s: %ld data sets, %ld levels, %ld gammas, %ld decays, %ld comments, %ld bands, "
@@ -197,6 +236,8 @@ int run_check(const CheckOptions& options) {
                 f["error"] = r.error;
             else {
                 f["bytes"] = r.bytes;
+                f["ensdf"] = r.ensdf;
+                if (!r.ensdf) f["not_ensdf"] = r.not_ensdf;
                 f["counts"] = counts_json(r.counts);
                 nlohmann::json diags = nlohmann::json::array();
                 for (const auto& d : r.diagnostics)

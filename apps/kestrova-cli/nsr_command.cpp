@@ -137,7 +137,7 @@ nlohmann::json record_json(const nsr::RefRecord& r) {
             {"keywords", r.keywords}};
 }
 
-nlohmann::json missing_json(const std::string& key) { return {{"keynumber", key}, {"missing", true}}; }
+nlohmann::json missing_json(const std::string& key) { return {{"keynumber", nsr::nsr_form(key)}, {"missing", true}}; }
 
 // One question to the reference server at "HOST[:PORT]" (port 6023 when
 // none is given) and the records of its answer. 0 when the answer holds
@@ -212,10 +212,10 @@ int run_refs(const RefsOptions& o) {
                 if (o.json)
                     list.push_back(missing_json(key));
                 else if (r.status == nsr::NsrLibrary::Status::NoFiles)
-                    std::printf("%s (Keyfile \"%s\" not found)\n%s\n", key.c_str(), r.dictionary.c_str(),
+                    std::printf("%s (Keyfile \"%s\" not found)\n%s\n", nsr::nsr_form(key).c_str(), r.dictionary.c_str(),
                                 nsr::kRefSeparator);
                 else
-                    std::printf("%s not found\n%s\n", key.c_str(), nsr::kRefSeparator);
+                    std::printf("%s not found\n%s\n", nsr::nsr_form(key).c_str(), nsr::kRefSeparator);
                 continue;
             }
             if (o.json) {

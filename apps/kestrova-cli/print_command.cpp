@@ -33,18 +33,19 @@
 
 #include <QGuiApplication>
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include "cli_application.hpp"
 
-#include <unistd.h>
 #include <filesystem>
 
 #include "bandplot_args.hpp"
 #include "chart/chart.hpp"
 #include "chart/chart_printout.hpp"
 #include "chart/chart_view.hpp"
+#include "common/files.hpp"
 #include "ensdf/selection.hpp"
 #include "levelscheme/level_scheme.hpp"
 #include "levelscheme/scheme_printout.hpp"
@@ -117,6 +118,25 @@ std::string date_line(const PageOptions& o) {
     return print::date_time_text(std::time(nullptr));
 }
 
+// The PDF writer's output, straight into the file written beside the
+// target: a failed write (a full disk) is kept by the file, and its commit
+// then fails with the system's message.
+class BesideDevice final : public QIODevice {
+public:
+    explicit BesideDevice(common::BesideFile& file) : file_(file) {}
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 n) override {
+        if (!file_.write(std::string_view(data, static_cast<std::size_t>(n)))) return -1;
+        return n;
+    }
+
+private:
+    common::BesideFile& file_;
+};
+
 int run_print(const PageOptions& o, const JobMaker& make) {
     QPageSize paper;
     if (o.paper == "A4" || o.paper == "a4")
@@ -161,10 +181,14 @@ int run_print(const PageOptions& o, const JobMaker& make) {
     }
     if (const int rc = make(job)) return rc;
 
-    // Written beside the target, then renamed into place.
-    const std::filesystem::path target(o.pdf);
-    const std::filesystem::path temp =
-        target.parent_path() / (".kestrova-print-" + std::to_string(getpid()) + "-" + target.filename().string());
+    // Written beside the target, then renamed into place: every write, the
+    // flush and the close are checked, so a full disk fails the run and
+    // leaves an earlier file whole.
+    auto out = common::BesideFile::create(o.pdf);
+    if (!out) {
+        std::fprintf(stderr, "%s%s\n", kPrefix, out.status().what().c_str());
+        return kExitIo;
+    }
     // PDF through Qt Gui's writer: the same page loop as the printer.
     constexpr int kDpi = 1200;
     int pages = 0;
@@ -172,7 +196,9 @@ int run_print(const PageOptions& o, const JobMaker& make) {
     printout.set_date_text(date_line(o));
     PrintSink sink;
     {
-        QPdfWriter writer(QString::fromStdString(temp.string()));
+        BesideDevice device(out.value());
+        device.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&device);
         writer.setResolution(kDpi);
         writer.setPageSize(paper);
         writer.setPageMargins(QMarginsF(0, 0, 0, 0));
@@ -180,16 +206,13 @@ int run_print(const PageOptions& o, const JobMaker& make) {
         writer.setCreator("Kestrova");
         pages = print::print_pages(writer, kDpi, printout, params, &sink);
     }
-    std::error_code ec;
     if (pages <= 0) {
-        std::filesystem::remove(temp, ec);
+        out->discard();
         if (pages < 0) std::fprintf(stderr, "%s%s could not be written\n", kPrefix, o.pdf.c_str());
         return pages < 0 ? kExitIo : kExitBadInput;
     }
-    std::filesystem::rename(temp, target, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        std::fprintf(stderr, "%s%s could not be written\n", kPrefix, o.pdf.c_str());
+    if (Status s = out->commit(); !s) {
+        std::fprintf(stderr, "%s%s\n", kPrefix, s.what().c_str());
         return kExitIo;
     }
     if (job.kind == print::PrintKind::LevelView)

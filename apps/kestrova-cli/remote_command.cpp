@@ -5,8 +5,12 @@
 //       fetches nuclide files (60Co, p60Co, s5H or a file name such as
 //       060Co.enx) into APPDIR/data, and with --catalog the catalog into
 //       APPDIR/catalog0.log, exactly as the viewer's Internet source does: a
-//       failed transfer leaves no part file and no damaged file behind.
-//       Exit status 0 when everything arrived, 2 otherwise.
+//       failed transfer leaves no part file and no damaged file behind, nor
+//       does a fetch stopped by SIGINT, SIGTERM or SIGHUP. A nuclide file
+//       must be ENSDF text. --timeout is the idle limit, --deadline the
+//       limit of each whole transfer (milliseconds), --max-bytes the
+//       largest file taken. Exit status 0 when everything arrived, 2
+//       otherwise.
 //
 //   kestrova-cli serve ROOT [--http PORT] [--nsr PORT --nsr-dir NSRDIR [--reports DIR] [--news FILE]]
 //                      [--bind ADDRESS]
@@ -18,9 +22,15 @@
 
 #ifdef KESTROVA_CLI_WITH_QT
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,7 +74,26 @@ struct FetchOptions {
     std::string server, root = "/", to;
     bool catalog = false;
     int timeout_ms = 30000;
+    int deadline_ms = remote::TransferLimits{}.deadline_ms;
+    std::int64_t max_bytes = remote::TransferLimits{}.max_bytes;
 };
+
+// The part file of the transfer under way, for the signal handler: a fetch
+// stopped from outside leaves nothing behind.
+char g_part_file[4096];
+
+extern "C" void remove_part_and_stop(int sig) {
+    if (g_part_file[0] != 0) ::unlink(g_part_file);
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+}
+
+void watch_part_file(const std::string& target) {
+    const std::string part = remote::part_path(target);
+    if (part.size() >= sizeof g_part_file) return;
+    g_part_file[0] = 0;
+    std::memcpy(g_part_file, part.c_str(), part.size() + 1);
+}
 
 int run_fetch(const FetchOptions& o) {
     constexpr const char* kPrefix = "kestrova-cli fetch: ";
@@ -79,6 +108,10 @@ int run_fetch(const FetchOptions& o) {
         std::fprintf(stderr, "%sbad server \"%s\"\n", kPrefix, o.server.c_str());
         return 1;
     }
+    struct sigaction stop {};
+    stop.sa_handler = remove_part_and_stop;
+    sigemptyset(&stop.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &stop, nullptr);
     struct Job {
         int kind;
         std::string remote;
@@ -100,8 +133,13 @@ int run_fetch(const FetchOptions& o) {
         req.path = remote::request_path(j.kind, o.root, j.remote);
         req.target = *target;
         req.idle_timeout_ms = o.timeout_ms;
+        req.deadline_ms = o.deadline_ms;
+        req.max_bytes = o.max_bytes;
+        watch_part_file(*target);
         std::string error;
-        if (!remote::fetch_file(req, error)) {
+        const bool fetched = remote::fetch_file(req, error);
+        g_part_file[0] = 0;
+        if (!fetched) {
             std::fprintf(stderr, "%s%s: %s\n", kPrefix, req.path.c_str(), error.c_str());
             status = kExitFailed;
             continue;
@@ -131,6 +169,23 @@ int run_serve(const ServeOptions& o) {
     if (!o.news.empty() && o.nsr < 0) {
         std::fprintf(stderr, "%s--news needs --nsr\n", kPrefix);
         return 1;
+    }
+    // A server of a folder that is not there would answer 404 to everything.
+    std::error_code ec;
+    if (!std::filesystem::is_directory(o.root, ec)) {
+        std::fprintf(stderr, "%sthe database tree \"%s\" is not a folder\n", kPrefix, o.root.c_str());
+        return 1;
+    }
+    if (!o.nsr_dir.empty() && !std::filesystem::is_directory(o.nsr_dir, ec)) {
+        std::fprintf(stderr, "%sthe reference folder \"%s\" is not a folder\n", kPrefix, o.nsr_dir.c_str());
+        return 1;
+    }
+    if (!o.reports.empty()) {
+        std::filesystem::create_directories(o.reports, ec);
+        if (ec || !std::filesystem::is_directory(o.reports, ec)) {
+            std::fprintf(stderr, "%sthe reports folder \"%s\" cannot be made\n", kPrefix, o.reports.c_str());
+            return 1;
+        }
     }
     remote::DataServer data(QString::fromStdString(o.root), QString::fromStdString(o.nsr_dir));
     if (!data.listen(address, static_cast<quint16>(o.http))) {
@@ -164,7 +219,11 @@ Command add_fetch_command(CLI::App& app) {
     sub->add_option("--root", o->root, "root directory on the server (HTTPRootDir)");
     sub->add_option("--to", o->to, "application directory; files go into its data folder")->required();
     sub->add_flag("--catalog", o->catalog, "fetch the catalog as catalog0.log");
-    sub->add_option("--timeout", o->timeout_ms, "milliseconds without a byte before a transfer fails");
+    sub->add_option("--timeout", o->timeout_ms, "milliseconds without a byte before a transfer fails")
+        ->check(CLI::Range(1, 3600000));
+    sub->add_option("--deadline", o->deadline_ms, "milliseconds a whole transfer may take")
+        ->check(CLI::Range(1, 86400000));
+    sub->add_option("--max-bytes", o->max_bytes, "the largest file taken")->check(CLI::Range(1ll, 1ll << 40));
     return {sub, [o] { return run_fetch(*o); }};
 }
 

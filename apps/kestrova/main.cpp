@@ -108,12 +108,14 @@ int main(int argc, char** argv) {
     });
 
     AppCore core(application_directory());
-    core.init_global(std::time(nullptr));
-
+    // First or second start is decided before anything is written: a second
+    // start hands its names over and leaves the settings and the running
+    // instance's debug log alone.
     InstanceServer instance(QString::fromStdString(instance_server_name(core.app_dir())));
     const std::string payload = encode_handover(options.names, core.working_directory());
     const auto role = instance.start(QByteArray::fromStdString(payload), !options.names.empty());
     if (role == InstanceServer::Role::Second) return 0;
+    core.init_global(std::time(nullptr));
     core.recover_open_files();
 
     core.set_command_line(options.names);

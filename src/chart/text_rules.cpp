@@ -1,5 +1,7 @@
 #include "chart/text_rules.hpp"
 
+#include "common/files.hpp"
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -193,84 +195,20 @@ bool LineReader::next_logical(std::string& line) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& error) {
-    out.clear();
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        error = path + ": " + std::strerror(errno);
+    auto r = common::read_file(path, kMaxChartFileBytes);
+    if (!r) {
+        out.clear();
+        error = r.status().what();
         return false;
     }
-    char buf[65536];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
-    const bool bad = std::ferror(f) != 0;
-    const int saved = errno;
-    std::fclose(f);
-    if (bad) {
-        error = path + ": " + std::strerror(saved);
-        return false;
-    }
+    out = std::move(r).value();
     return true;
 }
 
-bool WriteFileAtomic(const std::string& link_path, std::string_view data, std::string& error) {
-    namespace fs = std::filesystem;
-    // Through symbolic links: the file they lead to is replaced, the links stay.
-    fs::path target(link_path);
-    for (int hops = 0;; ++hops) {
-        std::error_code ec;
-        if (!fs::is_symlink(target, ec)) break;
-        if (hops == 40) {
-            error = link_path + ": too many levels of symbolic links";
-            return false;
-        }
-        const fs::path next = fs::read_symlink(target, ec);
-        if (ec) {
-            error = link_path + ": " + ec.message();
-            return false;
-        }
-        target = next.is_absolute() ? next : target.parent_path() / next;
-    }
-    const std::string path = target.string();
-    fs::path dir = target.parent_path();
-    if (dir.empty()) dir = ".";
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    const int fd = ::mkstemp(tmpl.data());
-    if (fd < 0) {
-        error = "cannot create a temporary file in " + dir.string() + ": " + std::strerror(errno);
-        return false;
-    }
-    auto fail = [&](const char* what) {
-        error = std::string(what) + " " + tmpl + ": " + std::strerror(errno);
-        ::unlink(tmpl.c_str());
-        return false;
-    };
-    std::size_t done = 0;
-    while (done < data.size()) {
-        const ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            const int saved = errno;
-            ::close(fd);
-            errno = saved;
-            return fail("cannot write");
-        }
-        done += static_cast<std::size_t>(w);
-    }
-    // Keep the permissions of the file being replaced.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    else
-        ::fchmod(fd, 0644);
-    if (::fsync(fd) != 0) {
-        const int saved = errno;
-        ::close(fd);
-        errno = saved;
-        return fail("cannot flush");
-    }
-    if (::close(fd) != 0) return fail("cannot close");
-    if (::rename(tmpl.c_str(), path.c_str()) != 0) return fail("cannot rename");
-    return true;
+bool WriteFileAtomic(const std::string& path, std::string_view data, std::string& error) {
+    const Status s = common::write_file_beside(path, data);
+    if (!s) error = s.what();
+    return s.ok();
 }
 
 }  // namespace kestrova::chart

@@ -3,6 +3,7 @@
 // nuclides, the value rule, word and key search, line normalisation, and
 // reading and writing whole files safely.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -66,10 +67,14 @@ private:
     long line_no_ = 0;
 };
 
-// Whole-file reading; false with a reason on failure.
+// The largest chart, chart database or table a chart reads.
+inline constexpr std::size_t kMaxChartFileBytes = std::size_t{256} << 20;
+
+// Whole-file reading (common::read_file: regular files of at most
+// kMaxChartFileBytes); false with a reason on failure.
 bool ReadWholeFile(const std::string& path, std::string& out, std::string& error);
-// Writes beside the target (a temporary in the same directory, every write
-// and the close checked) and renames over it; on failure the target is
+// common::write_file_beside: beside the target, every write and the close
+// checked, renamed over it (through a link); on failure the target is
 // untouched and `error` names the reason.
 // A symbolic link is written through: the file it leads to is replaced.
 bool WriteFileAtomic(const std::string& path, std::string_view data, std::string& error);

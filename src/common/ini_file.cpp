@@ -47,6 +47,8 @@ struct Line {
     std::size_t value_end = 0;    // key lines: end of the value, blanks excluded
 };
 
+// The section and key lines of the text (other lines carry nothing a reader
+// or a write needs, and a file of blank lines must not cost memory).
 std::vector<Line> split(std::string_view text) {
     std::vector<Line> lines;
     std::size_t pos = 0;
@@ -81,9 +83,18 @@ std::vector<Line> split(std::string_view text) {
                 l.value_end = e;
             }
         }
-        lines.push_back(l);
+        if (l.kind != Kind::Other) lines.push_back(l);
     }
     return lines;
+}
+
+// A value as it is read: up to a NUL, one pair of enclosing quotes (double
+// or single) dropped.
+std::string_view value_text(std::string_view v) {
+    if (const auto nul = v.find('\0'); nul != std::string_view::npos) v = v.substr(0, nul);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.substr(1, v.size() - 2);
+    return v;
 }
 
 // Index of the key line of `key` in `section`, or -1.
@@ -269,9 +280,7 @@ std::optional<std::string> ini_lookup(std::string_view text, std::string_view se
     const long i = find_key(lines, section, key);
     if (i < 0) return std::nullopt;
     const Line& l = lines[static_cast<std::size_t>(i)];
-    std::string_view v = text.substr(l.value_begin, l.value_end - l.value_begin);
-    if (const auto nul = v.find('\0'); nul != std::string_view::npos) v = v.substr(0, nul);
-    return std::string(v);
+    return std::string(value_text(text.substr(l.value_begin, l.value_end - l.value_begin)));
 }
 
 std::optional<std::string> ini_update(std::string_view text, std::string_view section, std::string_view key,
@@ -320,8 +329,28 @@ std::optional<std::string> ini_update(std::string_view text, std::string_view se
     return out;
 }
 
+std::optional<std::string> ini_remove(std::string_view text, std::string_view section, std::string_view key) {
+    if (!valid_section(section) || !valid_key(key)) return std::nullopt;
+    std::string out;
+    std::size_t from = 0;
+    bool in_section = false;
+    for (const Line& l : split(text)) {
+        if (l.kind == Kind::Section) {
+            in_section = same_name(l.name, section);
+        } else if (in_section && same_name(l.name, key)) {
+            if (out.empty()) out.reserve(text.size());
+            out.append(text.substr(from, l.begin - from));
+            from = l.end;
+        }
+    }
+    if (from == 0) return std::string(text);
+    out.append(text.substr(from));
+    return out;
+}
+
 struct IniFile::Cache {
     Identity id;
+    std::string text;                                     // the file as parsed (or as written here)
     std::unordered_map<std::string, std::string> values;  // index_key -> value
     std::size_t parses = 0;
     // When the text was taken: a file changed in the second it was parsed
@@ -334,7 +363,8 @@ struct IniFile::Cache {
         return now.exists && now == id && (written_here || id.mtime_sec < parsed_at);
     }
 
-    void index(std::string_view text, const Identity& of) {
+    void index(std::string content, const Identity& of) {
+        text = std::move(content);
         values.clear();
         id = of;
         parsed_at = std::time(nullptr);
@@ -347,8 +377,8 @@ struct IniFile::Cache {
                 current = ln.name;
                 in_section = true;
             } else if (in_section && ln.kind == Kind::Key) {
-                std::string_view v = text.substr(ln.value_begin, ln.value_end - ln.value_begin);
-                if (const auto nul = v.find('\0'); nul != std::string_view::npos) v = v.substr(0, nul);
+                const std::string_view v =
+                    value_text(std::string_view(text).substr(ln.value_begin, ln.value_end - ln.value_begin));
                 values.try_emplace(index_key(current, ln.name), v);  // the first one counts
             }
         }
@@ -370,9 +400,10 @@ std::string IniFile::read(std::string_view section, std::string_view key, std::s
         std::string text, why;
         Identity loaded;
         if (load(path_, text, loaded, why) == Load::Ok) {
-            c.index(text, loaded);
+            c.index(std::move(text), loaded);
         } else {
             c.values.clear();
+            c.text.clear();
             c.id = Identity{};
         }
     }
@@ -388,36 +419,66 @@ bool IniFile::write(std::string_view section, std::string_view key, std::string_
 bool IniFile::write(std::span<const IniAssignment> assignments) const {
     std::lock_guard lock(mutex_);
     last_write_error_.clear();
-    std::string text, why;
-    Identity id;
-    if (load(path_, text, id, why) == Load::Unreadable) {
-        last_write_error_ = why;
-        return false;
+    Cache& c = *cache_;
+    // The text in memory when the file is still the one parsed or written
+    // here; otherwise what is on the disk now.
+    struct stat st {};
+    Identity now;
+    if (::stat(path_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) now = identity_of(st);
+    if (!c.holds(now)) {
+        std::string text, why;
+        Identity loaded;
+        const Load l = load(path_, text, loaded, why);
+        if (l == Load::Unreadable) {
+            last_write_error_ = why;
+            return false;
+        }
+        if (l == Load::Ok)
+            c.index(std::move(text), loaded);
+        else {
+            c.values.clear();
+            c.text.clear();
+            c.id = Identity{};
+        }
     }
-    std::string updated = text;
+    // Every change applied to one copy, the file written once.
+    std::optional<std::string> updated;
     for (const IniAssignment& a : assignments) {
-        auto next = ini_update(updated, a.section, a.key, a.value);
+        const std::string_view from = updated ? std::string_view(*updated) : std::string_view(c.text);
+        auto next = a.remove ? ini_remove(from, a.section, a.key) : ini_update(from, a.section, a.key, a.value);
         if (!next) {
             last_write_error_ = "the name or value cannot stand on one line";
             return false;
         }
-        updated = std::move(*next);
+        updated = std::move(next);
     }
-    if (updated == text) return true;
-    if (updated.size() > kMaxIniBytes) {
+    if (!updated || *updated == c.text) return true;
+    if (updated->size() > kMaxIniBytes) {
         last_write_error_ = too_large_text();
         return false;
     }
-    cache_->id = Identity{};  // read again whatever happens
     Identity written;
-    if (!replace_file(path_, updated, why, written)) {
+    std::string why;
+    if (!replace_file(path_, *updated, why, written)) {
+        c.id = Identity{};  // read again whatever happened
         last_write_error_ = why;
         return false;
     }
-    if (written.exists) {
-        cache_->index(updated, written);
-        cache_->written_here = true;
+    if (!written.exists) {
+        c.id = Identity{};
+        return true;
     }
+    // The index follows the changes; the text is not parsed again.
+    for (const IniAssignment& a : assignments) {
+        const std::string k = index_key(a.section, a.key);
+        if (a.remove)
+            c.values.erase(k);
+        else
+            c.values[k] = std::string(value_text(a.value));
+    }
+    c.text = std::move(*updated);
+    c.id = written;
+    c.written_here = true;
     return true;
 }
 

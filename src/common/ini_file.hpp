@@ -4,7 +4,8 @@
 // The file is lines of text: "[Section]" on a line of its own, then lines of
 // "Key=Value". Section and key names compare without regard to case (ASCII);
 // blanks and tabs around names and values are not part of them; a value ends
-// at a NUL byte. Lines starting with ";" or "#" are comments; lines without
+// at a NUL byte, and one pair of quotes (double or single) around it is not
+// part of it. Lines starting with ";" or "#" are comments; lines without
 // "=" are ignored. When a section appears more than once, its keys are looked
 // for in every occurrence, in file order, and the first one found counts.
 //
@@ -22,7 +23,9 @@
 //
 // The file is parsed once and its keys indexed; it is parsed again only
 // when it changed on disk (another inode, size or modification time), so
-// a value edited by hand is still seen at the next read.
+// a value edited by hand is still seen at the next read. A write works on
+// the text held in memory and updates the index itself: one pass over the
+// file per change, however many lines it has.
 
 #include <cstddef>
 #include <cstdint>
@@ -48,8 +51,13 @@ std::optional<std::string> ini_lookup(std::string_view text, std::string_view se
 std::optional<std::string> ini_update(std::string_view text, std::string_view section, std::string_view key,
                                       std::string_view value);
 
+// The INI text without `key` in `section` (every line of it in every
+// occurrence of the section); nothing for a name that cannot be written.
+std::optional<std::string> ini_remove(std::string_view text, std::string_view section, std::string_view key);
+
 struct IniAssignment {
     std::string_view section, key, value;
+    bool remove = false;  // remove the key instead (the value is not used)
 };
 
 class IniFile {

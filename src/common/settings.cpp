@@ -99,8 +99,13 @@ Rgb parse_colour(std::string_view text, Rgb fallback) {
 
 Settings::Settings(std::string app_dir) : app_dir_(std::move(app_dir)), file_(join_path(app_dir_, kSettingsFileName)) {}
 
-bool Settings::set(const Key& k, std::string_view value) const {
-    if (file_.write(k.section, k.name, value)) return true;
+bool Settings::set(const Key& k, std::string_view value) const { return set({KeyValue{k, std::string(value)}}); }
+
+bool Settings::set(const std::vector<KeyValue>& values) const {
+    std::vector<IniAssignment> a;
+    a.reserve(values.size());
+    for (const KeyValue& v : values) a.push_back({v.key.section, v.key.name, v.value});
+    if (file_.write(a)) return true;
     if (!unsaved_reported_ && unsaved_message_.empty())
         unsaved_message_ = "Settings cannot be saved to \"" + file_.path() + "\": " + file_.last_write_error() + ".";
     if (unsaved_sink_ && !unsaved_reported_) {

@@ -121,6 +121,12 @@ public:
     // not once per key; a failure before there is a sink is told to the
     // first sink given.
     bool set(const Key& k, std::string_view value) const;
+    // Several keys in one write of the file (all or none), told as set() does.
+    struct KeyValue {
+        Key key;
+        std::string value;
+    };
+    bool set(const std::vector<KeyValue>& values) const;
     void report_unsaved_to(DiagnosticSink* sink);
     bool set_yes(const Key& k, bool yes) const { return set(k, yes ? "yes" : "no"); }
     bool set_double(const Key& k, double v) const;  // "%f"

@@ -1,13 +1,8 @@
 #include "ensdf/dataset_index.hpp"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <new>
+#include <cstdint>
 
+#include "common/files.hpp"
 #include "ensdf/card.hpp"
 #include "ensdf/elements.hpp"
 
@@ -179,55 +174,16 @@ std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS
 
 // The largest file read: far above any data file (a whole mass chain is a
 // few megabytes), far below what would exhaust the memory.
-constexpr std::uint64_t kMaxFileSize = std::uint64_t{1} << 30;
+constexpr std::size_t kMaxFileSize = std::size_t{1} << 30;
 
 bool read_file(const std::string& path, std::string& content, std::string& error) {
-    content.clear();
-    // Opened without blocking, so a FIFO or a device is refused by the check
-    // below instead of waiting for a writer.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) {
-        error = "Cannot open \"" + path + "\": " + std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = "\"" + path + "\" is not a regular file";
-        ::close(fd);
-        return false;
-    }
-    const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (size > kMaxFileSize) {
-        error = "\"" + path + "\" is too large to read (" + std::to_string(size) + " bytes; at most " +
-                std::to_string(kMaxFileSize) + ")";
-        ::close(fd);
-        return false;
-    }
-    // One allocation of the file's size; a file that grows meanwhile is read
-    // up to the size it had.
-    try {
-        content.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
-        error = "Not enough memory to read \"" + path + "\" (" + std::to_string(size) + " bytes)";
-        ::close(fd);
+    auto r = common::read_file(path, kMaxFileSize);
+    if (!r) {
         content = std::string();
+        error = r.status().what();
         return false;
     }
-    std::size_t got = 0;
-    while (got < content.size()) {
-        const ssize_t n = ::read(fd, content.data() + got, content.size() - got);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            error = "Cannot read \"" + path + "\": " + std::strerror(errno);
-            ::close(fd);
-            content = std::string();
-            return false;
-        }
-        if (n == 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    content.resize(got);
-    ::close(fd);
+    content = std::move(r).value();
     return true;
 }
 

@@ -66,7 +66,8 @@ std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const DS& ds, const 
 std::unique_ptr<Ensdf> parse_dataset(std::string_view text, const std::vector<DS>& index, std::size_t ds, bool quiet,
                                      DiagnosticSink* sink);
 
-// Reads a whole file. False, with a message in `error`, when it cannot be read.
+// Reads a whole data file (common::read_file, at most 1 GiB). False, with a
+// message in `error`, when it cannot be read.
 bool read_file(const std::string& path, std::string& content, std::string& error);
 
 }  // namespace kestrova::ensdf

@@ -145,9 +145,16 @@ std::optional<float> dialog_number(std::string_view text) {
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
     if (i < text.size() && text[i] == '+') ++i;
     double v = 0.0;
-    const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), v);
-    (void)ptr;
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data() + i, end, v);
     if (ec != std::errc()) return 0.0f;
+    // A fraction, as spins are written: "5/2" is 2.5.
+    if (ptr != end && *ptr == '/') {
+        double d = 0.0;
+        const auto [q, ec2] = std::from_chars(ptr + 1, end, d);
+        (void)q;
+        if (ec2 == std::errc() && d != 0.0) v /= d;
+    }
     return static_cast<float>(v);
 }
 

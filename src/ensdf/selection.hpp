@@ -150,7 +150,9 @@ LevelDialogResult level_dialog_ok(const LevelDialogInput& in);
 
 // The number an edit field holds: its text scanned as a number (leading
 // blanks skipped); nullopt when the text has no digit (the field is unset).
-// A text with a digit that does not start with a number reads 0.
+// A text with a digit that does not start with a number reads 0. A number
+// followed by "/" and a second number is the fraction ("5/2" is 2.5), as
+// spins are written.
 std::optional<float> dialog_number(std::string_view text);
 
 // ---------------------------------------------------------------------------

@@ -14,4 +14,10 @@ namespace kestrova::mtext {
 
 std::string to_plain_unicode(std::string_view marked_up);
 
+// Marked-up text as HTML for a rich-text pane (the reference window): every
+// group style as its tag ("+" <sup>, "-" and "R" <sub>, "B" <b>, "I" <i>,
+// "U" <u>, "O" <s>), symbol-font characters as their Unicode letters, forced
+// breaks as <br>, "<", ">" and "&" escaped. The result is UTF-8.
+std::string to_html(std::string_view marked_up);
+
 }  // namespace kestrova::mtext

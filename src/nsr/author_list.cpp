@@ -153,7 +153,7 @@ std::string format_author_list(std::vector<AuthorKeys> authors) {
     return out;
 }
 
-int Make_Auth_DIC(std::istream& list, std::ostream& out, std::string* error) {
+int Make_Auth_DIC(std::istream& list, std::ostream& out, std::string* error, std::size_t max_names) {
     auto fail = [&](const std::string& why) {
         if (error) *error = why;
         return 1;
@@ -169,7 +169,8 @@ int Make_Auth_DIC(std::istream& list, std::ostream& out, std::string* error) {
         const bool was_continued = continued;
         continued = line.find('\\') != std::string::npos;
         if (was_continued) continue;
-        if (names.size() >= kMaxAuthorLines) return fail("more than 70000 names in the author list");
+        if (names.size() >= max_names)
+            return fail("more than " + std::to_string(max_names) + " names in the author list");
         if (start > 0x7fffffffu) return fail("author list too large");
         std::string name = upper_name(line_name(std::string_view(line).substr(0, 100)));
         for (auto& c : name)

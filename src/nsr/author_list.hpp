@@ -17,7 +17,10 @@
 
 namespace kestrova::nsr {
 
+// The most names Make_Auth_DIC takes from a list it is given (the list the
+// data server sends); our own index passes kNoAuthorLimit.
 inline constexpr std::size_t kMaxAuthorLines = 70000;
+inline constexpr std::size_t kNoAuthorLimit = static_cast<std::size_t>(-1);
 
 // One author and the keynumbers of the works they wrote.
 struct AuthorKeys {
@@ -33,9 +36,11 @@ std::string author_name_from_exchange(std::string_view author);
 std::string format_author_list(std::vector<AuthorKeys> authors);
 
 // Builds the author dictionary from the list. Returns 0 on success, 1 on a
-// failure (more than 70000 names, an unreadable list, a failed write) with
-// `error` saying why.
-int Make_Auth_DIC(std::istream& list, std::ostream& out, std::string* error = nullptr);
+// failure (more than `max_names` names, a list beyond the dictionary's
+// 32-bit offsets, an unreadable list, a failed write) with `error` saying
+// why.
+int Make_Auth_DIC(std::istream& list, std::ostream& out, std::string* error = nullptr,
+                  std::size_t max_names = kMaxAuthorLines);
 
 // An entry of the list: its name, the text shown for it, its keynumbers
 // and whether they were written with four-digit years ("@").

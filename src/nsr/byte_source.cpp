@@ -1,5 +1,7 @@
 #include "nsr/byte_source.hpp"
 
+#include "common/files.hpp"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -61,26 +63,9 @@ bool read_i32(ByteSource& src, std::uint64_t offset, std::int32_t& value) {
 }
 
 bool write_file_atomic(const std::string& path, std::string_view bytes, std::string& error) {
-    const std::string tmp = path + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        error = "Cannot write \"" + tmp + "\": " + std::strerror(errno);
-        return false;
-    }
-    const bool wrote = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    const int werr = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!wrote || !closed) {
-        error = "Cannot write \"" + tmp + "\": " + std::strerror(wrote ? errno : werr);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        error = "Cannot rename \"" + tmp + "\" to \"" + path + "\": " + std::strerror(errno);
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+    const Status s = common::write_file_beside(path, bytes);
+    if (!s) error = s.what();
+    return s.ok();
 }
 
 }  // namespace kestrova::nsr

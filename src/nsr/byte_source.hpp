@@ -50,8 +50,9 @@ private:
 // Reads a little-endian 32-bit integer at `offset`; false when short.
 bool read_i32(ByteSource& src, std::uint64_t offset, std::int32_t& value);
 
-// Writes a whole file beside its target and renames it into place; false
-// with `error` set when anything fails (nothing is left behind then).
+// common::write_file_beside: a whole file written beside its target and
+// renamed into place; false with `error` set when anything fails (nothing
+// is left behind then).
 bool write_file_atomic(const std::string& path, std::string_view bytes, std::string& error);
 
 }  // namespace kestrova::nsr

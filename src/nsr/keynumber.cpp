@@ -46,6 +46,18 @@ std::string KeyNumber::short_text() const {
     return buf + tail;
 }
 
+std::string KeyNumber::nsr_text() const {
+    std::string t = text();
+    const std::size_t second = t.size() - 3;
+    if (t[second] >= 'A' && t[second] <= 'Z') t[second] = static_cast<char>(t[second] - 'A' + 'a');
+    return t;
+}
+
+std::string nsr_form(std::string_view key) {
+    const auto k = parse_keynumber(key);
+    return k ? k->nsr_text() : std::string(key);
+}
+
 std::optional<KeyNumber> parse_keynumber(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))

@@ -18,12 +18,19 @@ struct KeyNumber {
     int yy() const { return year % 100; }
     std::string text() const;        // the key as given in its long or short form, tail upper case
     std::string short_text() const;  // the six-character form
+    // The key as NSR writes it: the second letter in lower case, the rest
+    // upper case ("1931Cu01", "2006MuZX"), long or short as given.
+    std::string nsr_text() const;
 };
 
 // Reads an 8- or 6-character keynumber (blanks around it are ignored);
 // nothing for anything else. The tail must be letters and digits, its first
 // two characters letters.
 std::optional<KeyNumber> parse_keynumber(std::string_view text);
+
+// A keynumber in the NSR form (see KeyNumber::nsr_text); any other text as
+// it stands.
+std::string nsr_form(std::string_view key);
 
 // The keynumbers of a key text in the order they are looked up: tokens
 // separated by blanks or commas are taken from the last; a token of eight

@@ -6,6 +6,7 @@
 #include <set>
 #include <sstream>
 
+#include "common/files.hpp"
 #include "nsr/author_list.hpp"
 #include "nsr/byte_source.hpp"
 #include "nsr/key_dictionary.hpp"
@@ -46,8 +47,8 @@ void IndexBuilder::put(RefRecord r, bool from_exchange) {
         key.year += 1900;
         key.full_year = true;
     }
-    r.keynumber = key.text();
-    auto [it, fresh] = records_.try_emplace(r.keynumber);
+    r.keynumber = key.nsr_text();  // stored as NSR writes it, found by its upper-case form
+    auto [it, fresh] = records_.try_emplace(key.text());
     if (!fresh && it->second.from_exchange && !from_exchange) return;
     if (!fresh && !from_exchange) {
         // Another mass chain citing the same work: fill what is missing.
@@ -189,12 +190,7 @@ std::size_t IndexBuilder::add_exchange(std::string_view text) {
 
 bool IndexBuilder::write(const std::string& dir, Summary& summary, std::string& error) const {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) {
-        error = "Cannot create \"" + dir + "\": " + ec.message();
-        return false;
-    }
+    summary = Summary{};
     std::map<int, std::vector<const RefRecord*>> years;
     for (const auto& [key, stored] : records_) {
         const auto k = parse_keynumber(key);
@@ -205,13 +201,20 @@ bool IndexBuilder::write(const std::string& dir, Summary& summary, std::string& 
     for (const auto& [key, nuclides] : cited_) {
         if (records_.count(key)) continue;
         RefRecord r;
-        r.keynumber = key;
+        r.keynumber = nsr_form(key);
         for (const auto& n : nuclides) r.selectors += (r.selectors.empty() ? "N:" : " N:") + n + ";";
         cited_only.push_back(std::move(r));
     }
     for (const auto& r : cited_only)
         if (const auto k = parse_keynumber(r.keynumber)) years[k->year].push_back(&r);
-    summary = Summary{};
+
+    // Everything is made and checked before a byte is written; the files
+    // then go in place together, so a failure leaves the folder as it was.
+    struct Output {
+        std::string path, bytes;
+    };
+    std::vector<Output> outputs;
+    Summary made;
     for (auto& [year, list] : years) {
         std::sort(list.begin(), list.end(),
                   [](const RefRecord* a, const RefRecord* b) { return a->keynumber < b->keynumber; });
@@ -223,34 +226,54 @@ bool IndexBuilder::write(const std::string& dir, Summary& summary, std::string& 
                 error = "The reference file of " + std::to_string(year) + " is too large";
                 return false;
             }
-            offsets.emplace_back(r->keynumber.substr(4), static_cast<std::uint32_t>(ref.size()));
+            // The dictionary is keyed by the upper-case tail.
+            offsets.emplace_back(parse_keynumber(r->keynumber)->tail, static_cast<std::uint32_t>(ref.size()));
             ref += format_entry(*r);
         }
-        if (!write_file_atomic(year_file(dir, year, NameStyle::FourDigit, "REF"), ref, error) ||
-            !write_file_atomic(year_file(dir, year, NameStyle::FourDigit, "DIC"),
-                               build_key_dictionary(std::move(offsets)), error))
-            return false;
-        ++summary.years;
-        summary.entries += list.size();
-        for (const RefRecord* r : list) summary.without_reference += r->reference.empty() ? 1 : 0;
+        outputs.push_back(
+            {year_file(dir, year, NameStyle::FourDigit, "DIC"), build_key_dictionary(std::move(offsets))});
+        outputs.push_back({year_file(dir, year, NameStyle::FourDigit, "REF"), std::move(ref)});
+        ++made.years;
+        made.entries += list.size();
+        for (const RefRecord* r : list) made.without_reference += r->reference.empty() ? 1 : 0;
     }
     if (!authors_.empty()) {
         std::vector<AuthorKeys> list;
         list.reserve(authors_.size());
         for (const auto& [name, keys] : authors_) list.push_back(AuthorKeys{name, keys});
-        const std::string lis = format_author_list(std::move(list));
+        std::string lis = format_author_list(std::move(list));
         std::istringstream in(lis);
         std::ostringstream dic;
         std::string why;
-        if (Make_Auth_DIC(in, dic, &why) != 0) {
+        // Our own index has no limit on the names but the dictionary's
+        // 32-bit offsets.
+        if (Make_Auth_DIC(in, dic, &why, kNoAuthorLimit) != 0) {
             error = "Failed to make the author dictionary: " + why;
             return false;
         }
-        if (!write_file_atomic(dir + "/authors.lis", lis, error) ||
-            !write_file_atomic(dir + "/authors.dic", dic.str(), error))
-            return false;
-        summary.authors = authors_.size();
+        outputs.push_back({dir + "/authors.dic", dic.str()});
+        outputs.push_back({dir + "/authors.lis", std::move(lis)});
+        made.authors = authors_.size();
     }
+
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        error = "Cannot create \"" + dir + "\": " + ec.message();
+        return false;
+    }
+    common::FileSet files;
+    for (const Output& o : outputs) {
+        if (Status s = files.add(o.path, o.bytes); !s) {
+            error = s.what();
+            return false;
+        }
+    }
+    if (Status s = files.commit(); !s) {
+        error = s.what();
+        return false;
+    }
+    summary = made;
     return true;
 }
 

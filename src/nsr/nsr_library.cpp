@@ -242,7 +242,7 @@ Listing parse_nsr_result(std::string_view reply) {
             std::string_view rest = l.substr(1);
             if (const std::size_t cut = l.find("L//"); cut != std::string_view::npos)
                 rest = l.substr(1, cut > 0 ? cut - 1 : 0);
-            list.texts.push_back(std::string(kRefPrefix[0]) + std::string(rest));
+            list.texts.push_back(std::string(kRefPrefix[0]) + nsr_form(rest));  // as NSR writes it
         } else if (!l.empty() && l[0] >= '1' && l[0] <= '7') {
             list.texts.push_back(std::string(kRefPrefix[l[0] - '0']) + std::string(l.substr(1)));
         } else if (!l.empty() && (l[0] == '8' || l[0] == '9')) {
@@ -277,7 +277,7 @@ std::vector<ReplyRecord> reply_records(std::string_view reply, bool& error, std:
         if (current.size() == 1 && key.size() > kNotFound.size() &&
             key.compare(key.size() - kNotFound.size(), kNotFound.size(), kNotFound) == 0) {
             r.missing = true;
-            r.record.keynumber = key.substr(0, key.size() - kNotFound.size());
+            r.record.keynumber = nsr_form(key.substr(0, key.size() - kNotFound.size()));
         } else {
             r.record = record_of(current);
         }

@@ -1,5 +1,7 @@
 #include "nsr/reference_file.hpp"
 
+#include "nsr/keynumber.hpp"
+
 #include <cstring>
 
 namespace kestrova::nsr {
@@ -66,7 +68,7 @@ RefRecord record_of(const std::vector<RefLine>& lines) {
     };
     for (const auto& l : lines) {
         switch (l.type) {
-        case kKeynumber: add(r.keynumber, l.text); break;
+        case kKeynumber: add(r.keynumber, nsr_form(trim(l.text))); break;
         case kHistory: add(r.history, l.text); break;
         case kCoden: add(r.coden, l.text); break;
         case kReference: add(r.reference, l.text); break;
@@ -83,7 +85,11 @@ RefRecord record_of(const std::vector<RefLine>& lines) {
 std::vector<std::string> display_texts(const std::vector<RefLine>& lines) {
     std::vector<std::string> out;
     out.reserve(lines.size());
-    for (const auto& l : lines) out.push_back(std::string(kRefPrefix[l.type >= 0 && l.type < 8 ? l.type : 0]) + l.text);
+    for (const auto& l : lines) {
+        const int type = l.type >= 0 && l.type < 8 ? l.type : 0;
+        // Keynumbers as NSR writes them, whatever case the file holds.
+        out.push_back(std::string(kRefPrefix[type]) + (l.type == kKeynumber ? nsr_form(trim(l.text)) : l.text));
+    }
     return out;
 }
 

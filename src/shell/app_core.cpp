@@ -52,7 +52,8 @@ AppCore::AppCore(std::string app_dir) : settings_(std::move(app_dir)) {
 
 void AppCore::init_global(std::time_t now) {
     const int n = settings_.get_int(key::Debug);
-    settings_.set(key::Debug, std::to_string(next_debug_number(n)));
+    // What the start writes back goes into the file in one write.
+    std::vector<Settings::KeyValue> write_back{{key::Debug, std::to_string(next_debug_number(n))}};
     debug_ = 0;
     if (n != 0) {
         const int number = run_log_number(n);
@@ -67,14 +68,16 @@ void AppCore::init_global(std::time_t now) {
     nsr_dir_ = directory_setting(settings_.get(key::NSRDir));
     if (nsr_dir_ && debug_) log_.print(" NSRDir=\"%s\",", nsr_dir_->c_str());
 
-    const auto read_back = [this](const Key& k) {
-        const std::string v = settings_.get(k);
-        settings_.set(k, v);
-        return is_yes(v);
+    const auto read_back = [&](const Key& k) {
+        std::string v = settings_.get(k);
+        const bool yes = is_yes(v);
+        write_back.push_back({k, std::move(v)});
+        return yes;
     };
     use_internet_db_ = read_back(key::UseInternetDB);
     use_internet_nsr_ = read_back(key::UseInternetNSR);
     start_maximized_ = read_back(key::SetupMaximized);
+    settings_.set(write_back);
     colours_ = levelscheme::level_colours(settings_);
     if (debug_) log_.write("\n");
 }
@@ -103,11 +106,25 @@ std::string AppCore::working_directory() const {
 void AppCore::set_command_line(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         std::string name = command_line_name(arg);
-        if (!name.empty() && !pending_.add(std::move(name))) break;
+        if (name.empty()) continue;
+        if (names_left_out_ > 0 || pending_.size() >= kMaxPendingNames) {
+            if (names_left_out_++ == 0) first_left_out_ = name;
+            continue;
+        }
+        pending_.add(std::move(name));
     }
 }
 
 std::vector<OpenRequest> AppCore::do_command_line(DiagnosticSink& sink) {
+    if (names_left_out_ > 0) {
+        notify(sink, kAppTitle,
+               std::to_string(names_left_out_) + " file name(s) on the command line were not opened: at most " +
+                   std::to_string(kMaxPendingNames) + " are taken at a time." +
+                   (first_left_out_.empty() ? std::string() : " First left out: \"" + first_left_out_ + "\"."),
+               Severity::Warning);
+        names_left_out_ = 0;
+        first_left_out_.clear();
+    }
     return open_pending(pending_.take(), working_directory(), sink, current_file_);
 }
 
@@ -116,11 +133,15 @@ std::vector<OpenRequest> AppCore::receive_handover(std::string_view payload, Dia
     Handover h = decode_handover(payload);
     if (debug_ && !h.well_formed)
         log_.print("TMyApp::EvCopyData() malformed request, %zu name(s) taken\n", h.names.size());
-    for (std::string& name : h.names)
-        if (!pending_.add(std::move(name))) {
+    for (std::string& name : h.names) {
+        if (names_left_out_ > 0 || pending_.size() >= kMaxPendingNames) {
+            if (names_left_out_++ == 0) first_left_out_ = name;
             if (debug_) log_.write("TMyApp::EvCopyData() pending list full, name dropped\n");
-            break;
+            continue;
         }
+        pending_.add(std::move(name));
+    }
+    names_left_out_ += h.left_out;
     std::vector<OpenRequest> requests = do_command_line(sink);
     const std::size_t room = open_views < kMaxHandoverViews ? kMaxHandoverViews - open_views : 0;
     if (requests.size() <= room) {
@@ -215,18 +236,16 @@ bool AppCore::choose_local_catalog(const std::string& path, DiagnosticSink& sink
         return false;
     }
     use_internet_db_ = false;
-    settings_.set(key::UseInternetDB, "no");
     const std::string dir = directory_of(path);
     catalog_dir_ = directory_setting(dir);
-    settings_.set(key::CatalogDir, dir.empty() ? std::string("-") : dir);
+    settings_.set({{key::UseInternetDB, "no"}, {key::CatalogDir, dir.empty() ? std::string("-") : dir}});
     return true;
 }
 
 void AppCore::choose_local_nsr(const std::string& path) {
     use_internet_nsr_ = false;
     if (const std::string dir = directory_of(path); !dir.empty()) nsr_dir_ = dir;
-    settings_.set(key::NSRDir, nsr_dir_ ? *nsr_dir_ : std::string("-"));
-    settings_.set(key::UseInternetNSR, "no");
+    settings_.set({{key::NSRDir, nsr_dir_ ? *nsr_dir_ : std::string("-")}, {key::UseInternetNSR, "no"}});
 }
 
 CatalogPlan AppCore::select_nucleus(bool catalog_open, bool local_dialog_done, DiagnosticSink& sink) const {
@@ -248,6 +267,14 @@ CatalogPlan AppCore::select_nucleus(bool catalog_open, bool local_dialog_done, D
     return {CatalogStep::Cancelled, {}};
 }
 
+void AppCore::catalog_refused(const std::string& path) {
+    const std::string fetched = join_path(app_dir(), "catalog0.log");
+    std::error_code ec;
+    if (path != fetched && !fs::equivalent(path, fetched, ec)) return;
+    fs::remove(fetched, ec);
+    if (debug_) log_.print("TMyApp::CmSelectNucleus() refused catalog \"%s\" removed\n", fetched.c_str());
+}
+
 std::optional<OpenRequest> AppCore::report_bug(const ScreenFacts& screen, std::time_t now, DiagnosticSink& sink) {
     const auto facts = collect_system_facts();
     if (!facts) {
@@ -260,14 +287,14 @@ std::optional<OpenRequest> AppCore::report_bug(const ScreenFacts& screen, std::t
 }
 
 ViewFontSizes AppCore::reset_to_default_settings() const {
-    settings_.set(key::LevelFontSize, "13");
-    settings_.set(key::GammaFontSize, "11");
-    settings_.set(key::DecayFontSize, "13");
-    settings_.set(key::LevelViewSize, "300,500");
-    settings_.set(key::TableFontSize, "13");
-    settings_.set(key::TableColumnWidth, "105");
-    settings_.set(key::TableViewSize, "300,500");
-    settings_.set(key::XYHW, "0,0,300,600");
+    settings_.set({{key::LevelFontSize, "13"},
+                   {key::GammaFontSize, "11"},
+                   {key::DecayFontSize, "13"},
+                   {key::LevelViewSize, "300,500"},
+                   {key::TableFontSize, "13"},
+                   {key::TableColumnWidth, "105"},
+                   {key::TableViewSize, "300,500"},
+                   {key::XYHW, "0,0,300,600"}});
     return ViewFontSizes{};
 }
 

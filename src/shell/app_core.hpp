@@ -105,7 +105,8 @@ public:
     void set_working_directory(std::string dir) { cwd_ = std::move(dir); }
     std::string working_directory() const;
 
-    // The program's arguments become the pending names (at most eleven).
+    // The program's arguments become the pending names (at most eleven);
+    // how many were left out is told by the next do_command_line.
     void set_command_line(const std::vector<std::string>& args);
     const PendingNames& pending() const { return pending_; }
 
@@ -175,6 +176,10 @@ public:
     void choose_local_nsr(const std::string& path);
     // Command 17: how to come by a catalog.
     CatalogPlan select_nucleus(bool catalog_open, bool local_dialog_done, DiagnosticSink& sink) const;
+    // The catalog at `path` was refused: a copy fetched from the server
+    // (catalog0.log of the application directory) is removed, so that the
+    // next Select Nucleus fetches it again. A local catalog is left alone.
+    void catalog_refused(const std::string& path);
 
     // ---- other commands ----
 
@@ -198,6 +203,8 @@ private:
     std::optional<std::string> nsr_dir_;
     levelscheme::DrawingColours colours_{};
     PendingNames pending_;
+    std::size_t names_left_out_ = 0;  // command-line names past the pending list's room
+    std::string first_left_out_;
     bool handover_cap_reported_ = false;
     std::string current_file_;
     RemoteList remote_;

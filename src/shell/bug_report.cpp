@@ -1,5 +1,7 @@
 #include "shell/bug_report.hpp"
 
+#include "common/files.hpp"
+
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -133,13 +135,7 @@ std::string bug_report_text(const SystemFacts& sys, const ScreenFacts& screen, i
 
 std::optional<std::string> write_bug_report(std::string_view app_dir, std::string_view text, DiagnosticSink& sink) {
     const std::string path = join_path(app_dir, kBugReportName);
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    bool ok = f != nullptr;
-    if (f) {
-        ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-        ok = (std::fclose(f) == 0) && ok;
-    }
-    if (!ok) {
+    if (!common::write_file_beside(path, text)) {
         std::string msg(text::kBugFileError);
         msg.replace(msg.find("%s"), 2, path);
         sink.report(std::string(text::kBugFileErrorCaption), msg, Severity::Error);

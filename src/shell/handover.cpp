@@ -35,13 +35,14 @@ bool valid_name(std::string_view name) {
 
 std::string encode_handover(const std::vector<std::string>& args, std::string_view cwd) {
     std::vector<std::string> names;
+    std::size_t count = 0;  // every valid name, those past the eleventh too
     for (const std::string& arg : args) {
-        if (names.size() == kMaxPendingNames) break;
         std::string name = absolute_path(command_line_name(arg), cwd);
-        if (valid_name(name)) names.push_back(std::move(name));
+        if (!valid_name(name)) continue;
+        if (++count <= kMaxPendingNames) names.push_back(std::move(name));
     }
     std::string out(kHandoverMagic);
-    out += std::to_string(names.size());
+    out += std::to_string(count);
     out += '\n';
     for (const std::string& n : names) {
         out += std::to_string(n.size());
@@ -82,6 +83,11 @@ Handover decode_handover(std::string_view payload) {
             ok = false;
     }
     h.well_formed = ok && entries == count;
+    // Eleven names and a count above: the sender had more than it may send.
+    if (ok && entries == kMaxPendingNames && count > entries && pos == payload.size()) {
+        h.well_formed = true;
+        h.left_out = count - entries;
+    }
     return h;
 }
 

@@ -35,12 +35,14 @@ inline constexpr std::size_t kMaxHandoverBytes = 64 * 1024;
 
 // The request for the names of a command line: each taken as
 // command_line_name() does, made absolute against `cwd`; empty and
-// overlong names are left out, and at most kMaxPendingNames are sent.
+// overlong names are left out, and at most kMaxPendingNames are sent (the
+// count says how many there were, so the receiver can tell the rest).
 std::string encode_handover(const std::vector<std::string>& args, std::string_view cwd);
 
 struct Handover {
     std::vector<std::string> names;  // the names that arrived whole and valid, in order
     bool well_formed = false;        // magic, count and every name as described, nothing left over
+    std::size_t left_out = 0;        // names the sender had past the kMaxPendingNames it sent
 };
 
 // Never throws and never reads past the payload; a payload that is not a

@@ -97,9 +97,12 @@ void write_open_notes(const Settings& s, const std::vector<std::string>& notes) 
     const std::string count = std::to_string(notes.size());
     std::vector<std::string> names;
     for (std::size_t i = 0; i < notes.size(); ++i) names.push_back(open_key(i));
+    for (std::size_t i = notes.size(); i < static_cast<std::size_t>(kMaxRecentFiles); ++i) names.push_back(open_key(i));
     std::vector<IniAssignment> a;
     a.push_back({kOpenSection, "NumberOfFiles", count});
     for (std::size_t i = 0; i < notes.size(); ++i) a.push_back({kOpenSection, names[i], notes[i]});
+    // Notes past the count go: a file left open earlier is no note now.
+    for (std::size_t i = notes.size(); i < names.size(); ++i) a.push_back({kOpenSection, names[i], {}, true});
     s.file().write(a);
 }
 

@@ -101,7 +101,7 @@ TEST_F(RemoteCli, ReferencesAndAuthorsThroughTheServer) {
     ASSERT_EQ(j.size(), 2u);
     EXPECT_EQ(j[0]["authors"], "A.Abzouzi, M.S.Antony");
     EXPECT_EQ(j[0]["reference"], "Phys.Rev. C37, 401 (1988)");
-    EXPECT_EQ(j[1], (nlohmann::json{{"keynumber", "1999ZZ99"}, {"missing", true}}));
+    EXPECT_EQ(j[1], (nlohmann::json{{"keynumber", "1999Zz99"}, {"missing", true}}));
 
     // The same entries locally and through the server.
     const auto local = run_cli("refs 1988AB01 --json --nsr-dir " + g->nsr.string());
@@ -112,7 +112,7 @@ TEST_F(RemoteCli, ReferencesAndAuthorsThroughTheServer) {
         ASSERT_EQ(r.status, 0) << r.out;
         j = nlohmann::json::parse(r.out);
         ASSERT_EQ(j["references"].size(), 1u) << where;
-        EXPECT_EQ(j["references"][0]["keynumber"], "1988AB01") << where;
+        EXPECT_EQ(j["references"][0]["keynumber"], "1988Ab01") << where;
         r = run_cli("authors antony --years 1990-2000 --json " + where);
         EXPECT_TRUE(nlohmann::json::parse(r.out)["references"].empty()) << where;
     }

@@ -2,6 +2,8 @@
 // selection, titles, band look-ups, and the OK logic of the two dialogs.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -453,6 +455,27 @@ TEST(SelectLevelsDialog, TicksAndFieldsMakeTheFilter) {
     EXPECT_FLOAT_EQ(r.filter.tmin, 1e-9f);
     EXPECT_FLOAT_EQ(r.filter.jmax, 7.5f);
     EXPECT_TRUE(r.new_window);
+}
+
+// Spins are typed as they are written: a fraction is its value, as the
+// command line's --levels reads it.
+TEST(SelectLevelsDialog, FieldsReadFractions) {
+    const struct {
+        const char* text;
+        std::optional<float> value;
+    } cases[] = {
+        {"5/2", 2.5f}, {" 15/2", 7.5f},    {"+3/2", 1.5f},
+        {"7", 7.0f},   {"2.5", 2.5f},      {"5/0", 5.0f},  // no fraction: the number before it
+        {"5/x", 5.0f}, {"", std::nullopt}, {"J", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto v = dialog_number(c.text);
+        ASSERT_EQ(v.has_value(), c.value.has_value()) << c.text;
+        if (v) EXPECT_FLOAT_EQ(*v, *c.value) << c.text;
+    }
+    LevelDialogInput in;
+    in.spin_min = "5/2";
+    EXPECT_FLOAT_EQ(level_dialog_ok(in).filter.jmin, 2.5f);
 }
 
 TEST(SelectLevelsDialog, FilterCopiesOwnTheirBands) {

@@ -58,4 +58,24 @@ TEST(PlainUnicode, MarkupCutShortLeavesNoSign) {
 }
 
 }  // namespace
+// The reference window's HTML: every group style as its tag, symbol
+// characters as their letters; titles as NSR writes them.
+TEST(MarkupHtml, GroupsAndSymbolsBecomeHtml) {
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"Calculation of Energy Levels of {+232}Th,{+232}{+-}{+238}U for K(|p) = 0{++} Ground State Bands",
+         "Calculation of Energy Levels of <sup>232</sup>Th,<sup>232</sup><sup>-</sup><sup>238</sup>U for "
+         "K(\u03c0) = 0<sup>+</sup> Ground State Bands"},
+        {"{BTitle: }Levels of {+232}Th & <U>", "<b>Title: </b>Levels of <sup>232</sup>Th &amp; &lt;U&gt;"},
+        {"{I{Bbold italic} italic}", "<i><b>bold italic</b> italic</i>"},
+        {"{UT}{O1/2}{-x}{Ry}", "<u>T</u><s>1/2</s><sub>x</sub><sub>y</sub>"},
+        {"{1D}E |g {+|a}", "\u0394E \u03b3 <sup>\u03b1</sup>"},
+        {"open {Bgroup", "open <b>group</b>"},
+        {"first\\nsecond", "first<br>second"},
+        {"stray } brace", "stray } brace"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(to_html(c.in), c.out) << c.in;
+}
+
 }  // namespace kestrova::mtext

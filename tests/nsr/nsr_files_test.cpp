@@ -105,7 +105,7 @@ TEST(NsrEntry, ShownLinesFollowTheTagsAndContinuations) {
     ASSERT_EQ(read_entry_at(src, 0, lines), EntryRead::Ok);
     const auto texts = display_texts(lines);
     const std::vector<std::string> want = {
-        "{BKeynumber: }1988AB01",
+        "{BKeynumber: }1988Ab01",  // as NSR writes it
         "{BReference: }Phys.Rev. C37, 401 (1988) ",
         "{BAuthors: }A.Abzouzi, M.S.Antony",
         // A blank before ">" goes; an unknown tag continues the line, tag and all.
@@ -137,7 +137,7 @@ TEST(NsrEntry, LongEntriesAreReadWhole) {
         const RefRecord r = record_of(lines);
         EXPECT_EQ(r.authors, authors) << pad;
         EXPECT_EQ(r.title, "The title after the authors") << pad;
-        EXPECT_EQ(r.keynumber, "2019AB01");
+        EXPECT_EQ(r.keynumber, "2019Ab01");
     }
 }
 
@@ -199,8 +199,8 @@ TEST(NsrLibrary, WindowListFollowsTheKeyText) {
     write_year(dir / "NSR99", {rec("99CD34", "Ref C")});
     NsrLibrary lib(dir.string());
     Listing l = lib.read_keyref("98AB1299CD34");
-    const std::vector<std::string> want = {"{BKeynumber: }99CD34", "{BReference: }Ref C", kRefSeparator,
-                                           "{BKeynumber: }98AB12", "{BReference: }Ref A", kRefSeparator};
+    const std::vector<std::string> want = {"{BKeynumber: }99Cd34", "{BReference: }Ref C", kRefSeparator,
+                                           "{BKeynumber: }98Ab12", "{BReference: }Ref A", kRefSeparator};
     EXPECT_EQ(l.texts, want);
     EXPECT_FALSE(l.error);
 
@@ -265,7 +265,7 @@ TEST(NsrReply, ParsedAsTheWindowShowsIt) {
     } cases[] = {
         {"Content-Length: 60\r\nERROR=0\r\n01988AB01L//x\r\n3Phys.Rev. C37\r\n8plain\r\n-----\r\n",
          false,
-         {"{BKeynumber: }1988AB01", "{BReference: }Phys.Rev. C37", "plain", "-----"}},
+         {"{BKeynumber: }1988Ab01", "{BReference: }Phys.Rev. C37", "plain", "-----"}},
         {"ERROR=2\r\nNo such author\r\n3ignored\r\n", true, {"{BKeynumber: }No such author", kRefSeparator}},
         {"", true, {}},
         {"Content-Length: 5", true, {}},
@@ -291,7 +291,7 @@ TEST(NsrReply, ServerRepliesRoundTrip) {
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].record.authors, "A.Abzouzi");
     EXPECT_TRUE(records[1].missing);
-    EXPECT_EQ(records[1].record.keynumber, "1988AB99");
+    EXPECT_EQ(records[1].record.keynumber, "1988Ab99");
     reply_records(format_error_reply(3, "bad request"), error, why);
     EXPECT_TRUE(error);
     EXPECT_EQ(why, "bad request");

@@ -102,7 +102,7 @@ TEST(NsrRealData, ExchangeSampleGivesEntryAndAuthors) {
     EXPECT_EQ(run.status, 1) << run.out;  // one key is missing
     const auto j = nlohmann::json::parse(run.out);
     ASSERT_EQ(j.size(), 4u);
-    EXPECT_EQ(j[0]["keynumber"], "1988AB01");
+    EXPECT_EQ(j[0]["keynumber"], "1988Ab01");
     EXPECT_EQ(j[0]["reference"], "Phys.Rev. C37, 401 (1988)");
     EXPECT_EQ(j[0]["authors"], "A.Abzouzi, M.S.Antony");
     EXPECT_EQ(j[0]["title"],
@@ -113,7 +113,7 @@ TEST(NsrRealData, ExchangeSampleGivesEntryAndAuthors) {
     EXPECT_EQ(j[1], j[0]);  // the six-character key
     EXPECT_EQ(j[2]["reference"], "Nature 133, 721 (1934)");
     EXPECT_EQ(j[2]["authors"], "");
-    EXPECT_EQ(j[3], (nlohmann::json{{"keynumber", "1999ZZ99"}, {"missing", true}}));
+    EXPECT_EQ(j[3], (nlohmann::json{{"keynumber", "1999Zz99"}, {"missing", true}}));
 
     // The author search: by prefix, then by years.
     nsr::FileSource dic, list;

@@ -44,6 +44,12 @@ TEST(ReferenceWindow, ShowsEntriesWithBoldLabels) {
     EXPECT_FALSE(error.isEmpty());
 }
 
+// The whole markup is rendered: symbols, every group style.
+TEST(ReferenceWindow, RendersTheWholeMarkup) {
+    const QString h = nsr::qt::entry_html("{BTitle: }Bands for K(|p) = 0{++} in {I{+232}Th}");
+    EXPECT_EQ(h, QString::fromUtf8("<b>Title: </b>Bands for K(\u03c0) = 0<sup>+</sup> in <i><sup>232</sup>Th</i>"));
+}
+
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSpinBox>

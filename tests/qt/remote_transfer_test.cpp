@@ -180,12 +180,15 @@ TEST_F(RemoteTransfer, ServerThatStopsAnsweringTimesOut) {
     EXPECT_FALSE(part_left());
 }
 
-// The body is stored as it came: bare LF, CR LF and a lone CR unchanged.
+// The body is stored as it came: bare LF, CR LF and a lone CR unchanged (a
+// file that is not a nuclide file: those must be ENSDF text).
 TEST_F(RemoteTransfer, BytesAreStoredAsReceived) {
     const QByteArray body("line one\nline two\r\nthree\rfour\n\0five", 35);
     FakeServer server("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     HttpTransfer t;
-    const Result r = run(t, request(server.port()));
+    HttpRequest req = request(server.port());
+    req.path = "/ensdf/catalog0.log";
+    const Result r = run(t, req);
     ASSERT_TRUE(r.done);
     EXPECT_TRUE(r.ok) << r.message;
     EXPECT_EQ(slurp(target), body.toStdString());
@@ -196,7 +199,8 @@ TEST_F(RemoteTransfer, BytesAreStoredAsReceived) {
 // file removed, only the second reports.
 TEST_F(RemoteTransfer, NewTransferCancelsTheRunningOne) {
     FakeServer stalled("HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\npartial", false);
-    FakeServer good("HTTP/1.0 200 OK\r\nContent-Length: 4\r\n\r\nnew\n");
+    const QByteArray fresh = " 60CO    ADOPTED LEVELS, GAMMAS                                  new\n";
+    FakeServer good("HTTP/1.0 200 OK\r\nContent-Length: " + QByteArray::number(fresh.size()) + "\r\n\r\n" + fresh);
     HttpTransfer t;
     int reports = 0;
     QObject::connect(&t, &HttpTransfer::finished, [&] { ++reports; });
@@ -209,7 +213,7 @@ TEST_F(RemoteTransfer, NewTransferCancelsTheRunningOne) {
     ASSERT_TRUE(r.done);
     EXPECT_TRUE(r.ok) << r.message;
     EXPECT_EQ(reports, 1);
-    EXPECT_EQ(slurp(target), "new\n");
+    EXPECT_EQ(slurp(target), fresh.toStdString());
     EXPECT_FALSE(fs::exists(dir / "data" / "first.enx.part"));
     EXPECT_FALSE(fs::exists(dir / "data" / "first.enx"));
 }

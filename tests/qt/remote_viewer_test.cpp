@@ -382,7 +382,7 @@ TEST_F(RemoteViewer, AuthorSearchByPrefixAndYears) {
             const auto found = entries(frame.window()->listing());
             ASSERT_EQ(found.size(), y.entries) << y.from;
             if (y.entries) {
-                EXPECT_EQ(found.begin()->rfind("{BKeynumber: }1988AB01", 0), 0u) << *found.begin();
+                EXPECT_EQ(found.begin()->rfind("{BKeynumber: }1988Ab01", 0), 0u) << *found.begin();
             }
         }
         TearDown();

@@ -192,10 +192,9 @@ TEST(ShellWindow, OpensByNameRecentAndSecondInstanceAndKeepsTheSettingsFile) {
         {"Recent Files", "File2"},
         {"Level View", "Maximized"},
         {"Table View", "Maximized"},
-        // The files open during the run (emptied when they close).
+        // The files open during the run: their notes go when they close,
+        // the count stays.
         {"Open Files", "NumberOfFiles"},
-        {"Open Files", "File1"},
-        {"Open Files", "File2"},
     };
     EXPECT_EQ(written, want);
 }

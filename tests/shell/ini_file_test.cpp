@@ -334,5 +334,60 @@ TEST(IniFile, RemovesTemporariesOfAKilledWrite) {
     EXPECT_EQ(ini.read("A", "x", "-"), "1");
 }
 
+// A settings file of megabytes costs one parse however many writes follow:
+// each write works on the text in memory and updates the index itself.
+TEST(IniFile, WritesOnALargeFileDoNotParseAgain) {
+    TempDir dir;
+    const IniFile ini(dir / "kestrova.ini");
+    const std::string blank(1u << 20, '\n');
+    write_file(ini.path(), "[ENSDF DATABASE]\nCatalogDir=/db\nUseInternetDB=no\n" + blank);
+    age(ini.path());
+    EXPECT_EQ(ini.read("ENSDF DATABASE", "CatalogDir", "-"), "/db");
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(ini.write("General", "Debug", std::to_string(i)));
+        ASSERT_TRUE(ini.write({{{"Chart", "Maximized", i % 2 ? "yes" : "no"}, {"Open Files", "NumberOfFiles", "0"}}}));
+        EXPECT_EQ(ini.read("General", "Debug", "-"), std::to_string(i));
+    }
+    EXPECT_EQ(ini.parse_count(), 1u);
+    EXPECT_EQ(read_file(ini.path()), "[ENSDF DATABASE]\nCatalogDir=/db\nUseInternetDB=no\n" + blank +
+                                         "[General]\nDebug=9\n[Chart]\nMaximized=yes\n[Open Files]\nNumberOfFiles=0\n");
+    // A change made by hand meanwhile is read, and the next write keeps it.
+    write_file(ini.path(), "[General]\nDebug=7\n[Print]\nWinDPI=120\n");
+    EXPECT_TRUE(ini.write("General", "Debug", "8"));
+    EXPECT_EQ(read_file(ini.path()), "[General]\nDebug=8\n[Print]\nWinDPI=120\n");
+}
+
+// Values in quotes read without them, as hand-written settings files have
+// them; a removed key leaves the file with all its lines.
+TEST(IniFile, QuotedValuesAndRemovedKeys) {
+    const std::string text =
+        "[ENSDF DATABASE]\n"
+        "CatalogDir=\"/home/a b/db\"\n"
+        "NSRDir = '/nsr'\n"
+        "Odd=\"half\n"
+        "Inner=a \"b\" c\n"
+        "Empty=\"\"\n";
+    const struct {
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"CatalogDir", "/home/a b/db"}, {"NSRDir", "/nsr"}, {"Odd", "\"half"}, {"Inner", "a \"b\" c"}, {"Empty", ""}};
+    TempDir dir;
+    const IniFile ini(dir / "kestrova.ini");
+    write_file(ini.path(), text);
+    for (const auto& c : cases) {
+        EXPECT_EQ(ini_lookup(text, "ENSDF DATABASE", c.key), c.value) << c.key;
+        EXPECT_EQ(ini.read("ENSDF DATABASE", c.key, "-"), c.value) << c.key;
+    }
+    write_file(ini.path(), "[Open Files]\nNumberOfFiles=1\nFile1=/d/a\n; note\nFile2=/d/b\n[Other]\nFile1=x\n");
+    ASSERT_TRUE(ini.write({{{"Open Files", "NumberOfFiles", "0"},
+                            {"Open Files", "File1", {}, true},
+                            {"Open Files", "File2", {}, true},
+                            {"Open Files", "File3", {}, true}}}));
+    EXPECT_EQ(read_file(ini.path()), "[Open Files]\nNumberOfFiles=0\n; note\n[Other]\nFile1=x\n");
+    EXPECT_EQ(ini.read("Open Files", "File1", "-"), "-");
+    EXPECT_EQ(ini.read("Other", "File1", "-"), "x");
+}
+
 }  // namespace
 }  // namespace kestrova::shell

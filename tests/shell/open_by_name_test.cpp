@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/paths.hpp"
+#include "ensdf/store.hpp"
 #include "shell/app_core.hpp"
 #include "shell/handover.hpp"
 #include "shell/templates.hpp"
@@ -14,6 +15,7 @@
 namespace kestrova::shell {
 namespace {
 
+using test::exists;
 using test::TempDir;
 using test::write_file;
 
@@ -207,6 +209,60 @@ TEST(ShellOpen, CommandLineNamesAreUsedWhole) {
     EXPECT_EQ(descriptions(core.do_command_line(sink)),
               (std::vector<std::string>{"060Co.ens Drawing *.ens", "ensdf.060 Drawing *.ens"}));
     EXPECT_TRUE(sink.items.empty());
+}
+
+// Eleven names are taken at a time; the rest are not dropped in silence,
+// from the command line or from a second start.
+TEST(ShellOpen, NamesPastTheEleventhAreReported) {
+    TempDir dir;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 13; ++i) {
+        names.push_back("a" + std::to_string(i) + ".ens");
+        write_file(dir / names.back(), kIdRecord);
+    }
+    AppCore core(dir.str());
+    core.set_working_directory(dir.str());
+    core.set_command_line(names);
+    CollectingSink sink;
+    EXPECT_EQ(core.do_command_line(sink).size(), 11u);
+    ASSERT_EQ(sink.items.size(), 1u);
+    EXPECT_EQ(sink.items[0].text,
+              "2 file name(s) on the command line were not opened: at most 11 are taken at a time. First left out: "
+              "\"a12.ens\".");
+    sink.items.clear();
+    EXPECT_EQ(core.do_command_line(sink).size(), 0u);  // told once
+    EXPECT_TRUE(sink.items.empty());
+
+    std::vector<std::string> fourteen(names.begin(), names.end());
+    fourteen.push_back("a1.ens");
+    const auto opened = core.receive_handover(encode_handover(fourteen, dir.str()), sink, 0);
+    EXPECT_EQ(opened.size(), 11u);
+    ASSERT_EQ(sink.items.size(), 1u);
+    EXPECT_NE(sink.items[0].text.find("3 file name(s)"), std::string::npos) << sink.items[0].text;
+}
+
+// A catalog fetched from the server that cannot be read is fetched again at
+// the next Select Nucleus; a local catalog is never removed.
+TEST(ShellCatalog, RefusedFetchedCatalogIsFetchedAgain) {
+    TempDir dir;
+    write_file(dir / "kestrova.ini", "[ENSDF DATABASE]\nUseInternetDB=yes\n");
+    const std::string page =
+        "<html><head><title>Sign in</title></head><body>" + std::string(400, ' ') + "</body></html>";
+    write_file(dir / "catalog0.log", page);
+    AppCore core(dir.str());
+    core.init_global(0);
+    CollectingSink sink;
+    CatalogPlan plan = core.select_nucleus(false, false, sink);
+    ASSERT_EQ(plan.step, CatalogStep::OpenCatalog);
+    ensdf::Catalog catalog;
+    EXPECT_FALSE(catalog.Open(plan.path, sink));
+    core.catalog_refused(plan.path);
+    EXPECT_FALSE(exists(dir / "catalog0.log"));
+    EXPECT_EQ(core.select_nucleus(false, false, sink).step, CatalogStep::RequestCatalog);
+
+    write_file(dir / "local/catalog.log", page);
+    core.catalog_refused(dir / "local/catalog.log");
+    EXPECT_TRUE(exists(dir / "local/catalog.log"));
 }
 
 TEST(ShellHandover, RoundTrip) {

@@ -149,6 +149,10 @@ TEST(RecentFiles, FilesOpenWhenARunIsKilledComeBackAtTheNextStart) {
     // As if closed in the order they were opened: the last opened stands first.
     EXPECT_EQ(paths, (std::vector<std::string>{"/d/new", "/d/c", "/d/a", "/d/shut", "/d/b"}));
     EXPECT_EQ(next.recover_open_files(), 0);  // once only
+    // No note is left behind the count.
+    EXPECT_EQ(next.settings().file().read("Open Files", "NumberOfFiles", "-"), "0");
+    for (const char* k : {"File1", "File2", "File3"})
+        EXPECT_EQ(next.settings().file().read("Open Files", k, "-"), "-") << k;
 }
 
 }  // namespace

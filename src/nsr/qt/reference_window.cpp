@@ -7,41 +7,12 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "mtext/plain_text.hpp"
 #include "nsr/byte_source.hpp"
 
 namespace kestrova::nsr::qt {
 
-QString entry_html(const std::string& s) {
-    QString out;
-    std::vector<const char*> closers;
-    for (std::size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == '{' && i + 1 < s.size() && (s[i + 1] == 'B' || s[i + 1] == '+' || s[i + 1] == '-')) {
-            const char k = s[++i];
-            out += k == 'B' ? "<b>" : k == '+' ? "<sup>" : "<sub>";
-            closers.push_back(k == 'B' ? "</b>" : k == '+' ? "</sup>" : "</sub>");
-            continue;
-        }
-        if (c == '}' && !closers.empty()) {
-            out += QLatin1String(closers.back());
-            closers.pop_back();
-            continue;
-        }
-        if (c == '<')
-            out += "&lt;";
-        else if (c == '>')
-            out += "&gt;";
-        else if (c == '&')
-            out += "&amp;";
-        else
-            out += QChar::fromLatin1(c);
-    }
-    while (!closers.empty()) {
-        out += QLatin1String(closers.back());
-        closers.pop_back();
-    }
-    return out;
-}
+QString entry_html(const std::string& s) { return QString::fromUtf8(mtext::to_html(s)); }
 
 ReferenceWindow::ReferenceWindow(QWidget* parent) : QWidget(parent), view_(new QTextBrowser(this)) {
     setWindowTitle(QStringLiteral("Nuclear Science References"));

@@ -14,8 +14,9 @@ class QTextBrowser;
 
 namespace kestrova::nsr::qt {
 
-// The marked-up text of an entry as HTML: "{B...}" bold, "{+...}" raised,
-// "{-...}" lowered, the rest escaped.
+// The marked-up text of an entry as HTML (mtext::to_html): every group
+// style, symbol characters as their letters ("K(|p)" reads "K(π)"), the
+// rest escaped.
 QString entry_html(const std::string& marked_up);
 
 class ReferenceWindow : public QWidget {

@@ -5,14 +5,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrl>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <iterator>
 
+#include "common/files.hpp"
 #include "nsr/author_list.hpp"
 #include "nsr/byte_source.hpp"
 #include "nsr/nsr_library.hpp"
@@ -23,14 +28,8 @@ namespace {
 
 constexpr qint64 kMaxRequest = 8192;
 constexpr qint64 kMaxReport = 1 << 20;
-constexpr qint64 kMaxNews = 4 << 20;  // below what the client takes
-constexpr int kClientTimeoutMs = 20000;
-
-// Closes a client that sends nothing useful in time.
-void guard(QTcpSocket* socket) {
-    QTimer::singleShot(kClientTimeoutMs, socket, [socket] { socket->abort(); });
-    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-}
+constexpr std::size_t kMaxNews = 4 << 20;  // below what the client takes
+constexpr std::size_t kMaxServedFile = std::size_t{256} << 20;
 
 void send_and_close(QTcpSocket* socket, const QByteArray& bytes) {
     socket->write(bytes);
@@ -62,6 +61,35 @@ QString resolve_under(const QString& base, const QString& rel) {
 
 }  // namespace
 
+bool ConnectionGate::admit(QTcpSocket* socket) {
+    const QString address = socket->peerAddress().toString();
+    int& mine = per_address_[address];
+    if (mine >= limits_.connections_per_address || open_ >= limits_.connections) {
+        if (mine == 0) per_address_.remove(address);
+        socket->abort();
+        socket->deleteLater();
+        return false;
+    }
+    ++mine;
+    ++open_;
+    // The slot is given back once, whichever way the connection ends.
+    QObject::connect(socket, &QObject::destroyed, [this, address] {
+        --open_;
+        auto it = per_address_.find(address);
+        if (it != per_address_.end() && --it.value() <= 0) per_address_.erase(it);
+    });
+    QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    QObject::connect(socket, &QTcpSocket::errorOccurred, socket, [socket] { socket->deleteLater(); });
+    // A request head must be in soon; the whole connection gets longer.
+    QTimer::singleShot(limits_.head_ms, socket, [socket] {
+        if (!socket->property("answered").toBool()) socket->abort();
+    });
+    QTimer::singleShot(limits_.client_ms, socket, [socket] { socket->abort(); });
+    return true;
+}
+
+void ConnectionGate::answered(QTcpSocket* socket) { socket->setProperty("answered", true); }
+
 DataServer::DataServer(QString root, QString nsr_dir, QObject* parent)
     : QObject(parent), root_(std::move(root)), nsr_dir_(std::move(nsr_dir)) {
     connect(&server_, &QTcpServer::newConnection, this, &DataServer::on_connection);
@@ -90,7 +118,7 @@ QString DataServer::resolve(const QString& path) const {
 
 void DataServer::on_connection() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        guard(socket);
+        if (!gate_.admit(socket)) continue;
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             if (socket->property("answered").toBool()) {
                 socket->readAll();
@@ -106,7 +134,7 @@ void DataServer::on_connection() {
                     socket->setProperty("head", head);
                 return;
             }
-            socket->setProperty("answered", true);
+            ConnectionGate::answered(socket);
             const QList<QByteArray> words = head.left(head.indexOf('\n')).trimmed().split(' ');
             if (words.size() < 2 || (words[0] != "GET" && words[0] != "HEAD")) {
                 send_and_close(socket,
@@ -114,14 +142,15 @@ void DataServer::on_connection() {
                 return;
             }
             const QString file = resolve(QString::fromLatin1(words[1]));
-            QFile f(file);
-            if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+            auto read = file.isEmpty() ? Result<std::string>(Status::failure("no such file"))
+                                       : common::read_file(file.toStdString(), kMaxServedFile);
+            if (!read) {
                 const QByteArray body = "<html><body><h1>404 Not Found</h1></body></html>\r\n";
                 send_and_close(socket, "HTTP/1.0 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: " +
                                            QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
                 return;
             }
-            const QByteArray body = f.readAll();
+            const QByteArray body = QByteArray::fromStdString(read.value());
             QByteArray reply = "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
                                QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n";
             if (words[0] == "GET") reply += body;
@@ -186,31 +215,66 @@ std::string ReferenceServer::answer(const std::string& line) const {
 std::string ReferenceServer::news() const {
     if (news_file_.isEmpty()) return "No news.\r\n";
     // Read at each request, so that the news can be changed while serving.
-    QFile f(news_file_);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxNews)
-        return "-ERROR The news are not available on this server.\r\n";
-    const QByteArray text = f.readAll();
-    if (f.error() != QFileDevice::NoError) return "-ERROR The news are not available on this server.\r\n";
-    return text.toStdString();
+    auto text = common::read_file(news_file_.toStdString(), kMaxNews);
+    if (!text) return "-ERROR The news are not available on this server.\r\n";
+    return std::move(text).value();
 }
 
 bool ReferenceServer::is_bug_report(const QByteArray& start) { return start.startsWith("Kestrova Version "); }
 
-std::string ReferenceServer::take_report(const QByteArray& report) {
+std::string ReferenceServer::take_report(const QByteArray& report, const QString& client) {
     if (reports_dir_.isEmpty()) return nsr::format_error_reply(5, "This server does not take bug reports");
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    // Clients whose window has passed are forgotten, so that many
+    // addresses do not grow the table without end.
+    if (clients_.size() > 4096) {
+        for (auto it = clients_.begin(); it != clients_.end();)
+            it = now - it->window_start >= quota_.window_ms ? clients_.erase(it) : std::next(it);
+    }
+    ClientReports& mine = clients_[client];
+    if (now - mine.window_start >= quota_.window_ms) mine = ClientReports{now, 0, 0};
+    if (mine.count >= quota_.reports_per_client || mine.bytes + report.size() > quota_.bytes_per_client)
+        return nsr::format_error_reply(7, "Too many reports from your address; please try again later");
+    if (reports_ >= quota_.reports || report_bytes_ + report.size() > quota_.bytes)
+        return nsr::format_error_reply(7, "This server takes no more reports now");
     QDir().mkpath(reports_dir_);
-    const QString name = QStringLiteral("report-%1-%2.txt")
-                             .arg(QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")))
-                             .arg(++reports_);
-    QSaveFile f(QDir(reports_dir_).filePath(name));
-    if (!f.open(QIODevice::WriteOnly) || f.write(report) != report.size() || !f.commit())
+    // A name nobody else has: a second server on the folder, or this one
+    // restarted within the second, never overwrites a report.
+    const QByteArray stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss")).toLatin1();
+    std::string name;
+    int fd = -1;
+    for (int attempt = 0; attempt < 1000 && fd < 0; ++attempt) {
+        name = "report-" + stamp.toStdString() + "-" + std::to_string(::getpid()) + "-" + std::to_string(++sequence_) +
+               ".txt";
+        const std::string path = QDir(reports_dir_).filePath(QString::fromStdString(name)).toStdString();
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
+    if (fd < 0) return nsr::format_error_reply(6, "The report could not be stored");
+    const std::string path = QDir(reports_dir_).filePath(QString::fromStdString(name)).toStdString();
+    bool ok = true;
+    for (qsizetype done = 0; ok && done < report.size();) {
+        const ssize_t n = ::write(fd, report.constData() + done, static_cast<std::size_t>(report.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += n;
+    }
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (!ok) {
+        ::unlink(path.c_str());
         return nsr::format_error_reply(6, "The report could not be stored");
-    return "ERROR=0\r\nThank you. Your report was received as " + name.toStdString() + ".\r\n";
+    }
+    ++mine.count;
+    ++reports_;
+    mine.bytes += report.size();
+    report_bytes_ += report.size();
+    return "ERROR=0\r\nThank you. Your report was received as " + name + ".\r\n";
 }
 
 void ReferenceServer::on_connection() {
     while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        guard(socket);
+        if (!gate_.admit(socket)) continue;
         connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
             if (socket->property("answered").toBool()) {
                 socket->readAll();
@@ -229,8 +293,9 @@ void ReferenceServer::on_connection() {
                     socket->setProperty("line", line);
                 return;
             }
-            socket->setProperty("answered", true);
-            const std::string reply = report ? take_report(line.left(end)) : answer(line.left(end).toStdString());
+            ConnectionGate::answered(socket);
+            const std::string reply = report ? take_report(line.left(end), socket->peerAddress().toString())
+                                             : answer(line.left(end).toStdString());
             send_and_close(socket, QByteArray::fromStdString(reply));
         });
     }

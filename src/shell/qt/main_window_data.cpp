@@ -66,7 +66,10 @@ void MainWindow::cm_select_nucleus() {
             auto catalog = std::make_unique<ensdf::Catalog>();
             const bool ok = catalog->Open(plan.path, sink_);
             QApplication::restoreOverrideCursor();
-            if (!ok) return;
+            if (!ok) {
+                core_.catalog_refused(plan.path);  // a bad fetched copy is fetched again next time
+                return;
+            }
             catalog_ = std::move(catalog);
             show_nuclide_window();
             return;
