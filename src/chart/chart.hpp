@@ -7,8 +7,10 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "chart/chart_color.hpp"
@@ -106,6 +108,9 @@ public:
     std::array<ChartDatabase, 3> db;
     std::vector<std::vector<ChartNuclide>> chains;
     double fmin = kUndefined, fmax = -kUndefined;
+    // The colouring range the colour scheme dialog set, kept while the
+    // chart is not loaded or built again (then the values' range is).
+    std::optional<std::pair<double, double>> colour_range;
 
     ChartNuclide* FindNuclide(int a, int z);
     const ChartNuclide* FindNuclide(int a, int z) const;

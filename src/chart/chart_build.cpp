@@ -115,6 +115,17 @@ bool data_set_taken(int ids, int k, std::string_view id, int adopted) {
     }
 }
 
+// For DecayOrAdopted: -1 when the file has decay data sets (they are taken),
+// else the index of its adopted data set, else 0.
+int adopted_unless_decays(const std::vector<std::string>& dsids) {
+    int adopted = -1;
+    for (std::size_t k = 0; k < dsids.size(); ++k) {
+        if (has_word(dsids[k], "DECAY")) return -1;
+        if (adopted < 0 && StartsWithNoCase(dsids[k], "ADOPTED")) adopted = static_cast<int>(k);
+    }
+    return adopted < 0 ? 0 : adopted;
+}
+
 bool band_taken(int iband, int b, std::string_view name) {
     switch (iband) {
     case -1: return has_word(name, "GROUND") || has_word(name, "GS");
@@ -262,16 +273,9 @@ int Builder::EnsdfDB(ChartNuclide& n, std::vector<Variable>& vars) {
     // of a nuclide without any.
     int adopted = -1;
     if (p_.ids == -7) {
-        bool decay = false;
-        for (int k = 0; k < data_.nDS(); ++k) {
-            const std::string& id = data_.datasets()[static_cast<std::size_t>(k)].dsid;
-            if (has_word(id, "DECAY")) decay = true;
-            if (adopted < 0 && StartsWithNoCase(id, "ADOPTED")) adopted = k;
-        }
-        if (decay)
-            adopted = -1;
-        else if (adopted < 0)
-            adopted = 0;
+        std::vector<std::string> ids;
+        for (int k = 0; k < data_.nDS(); ++k) ids.push_back(data_.datasets()[static_cast<std::size_t>(k)].dsid);
+        adopted = adopted_unless_decays(ids);
     }
     bool stop = false;
     for (int k = 0; k < data_.nDS() && !stop; ++k) {
@@ -625,7 +629,12 @@ BuildResult Rebuild(Chart& c, const BuildOptions& o, BuildObserver& obs, Diagnos
 
 namespace kestrova::chart {
 
-bool recipe_takes_dataset(int ids, int k, std::string_view id) { return data_set_taken(ids, k, id); }
+int first_dataset_taken(int ids, const std::vector<std::string>& dsids) {
+    const int adopted = ids == -7 ? adopted_unless_decays(dsids) : -1;
+    for (std::size_t k = 0; k < dsids.size(); ++k)
+        if (data_set_taken(ids, static_cast<int>(k), dsids[k], adopted)) return static_cast<int>(k);
+    return -1;
+}
 
 }  // namespace kestrova::chart
 

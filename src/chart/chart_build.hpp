@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "chart/chart.hpp"
 #include "common/diagnostics.hpp"
@@ -109,9 +110,10 @@ bool PassesNucleusFilter(const ChartParams& p, int a, int z);
 // from the building thread).
 BuildResult Rebuild(Chart& chart, const BuildOptions& options, BuildObserver& observer, DiagnosticSink& sink);
 
-// Whether a recipe's data-set choice (`ChartParams::ids`: an index, or one of
-// the kinds -1 any, -2 decays, -3 alpha, -4 beta-minus, -5 EC, -6 thermal
-// capture) takes data set `k` of a nuclide's file, whose DSID is `id`.
-bool recipe_takes_dataset(int ids, int k, std::string_view id);
+// The first data set of a nuclide's file (its DSIDs in order) that a
+// recipe's data-set choice (`ChartParams::ids`: an index, or one of the
+// kinds -1 any, -2 decays, -3 alpha, -4 beta-minus, -5 EC, -6 thermal
+// capture, -7 decays or else the adopted one) takes; -1 when none.
+int first_dataset_taken(int ids, const std::vector<std::string>& dsids);
 
 }  // namespace kestrova::chart

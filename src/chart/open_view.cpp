@@ -29,13 +29,7 @@ OpenViewRequest open_view_request(const Chart& chart, const ChartNuclide& n, con
     OpenViewRequest r;
     const ChartParams& p = chart.params;
     // Only a chart built from the data sets chose one.
-    if (p.useensdf || p.dsout || p.ids != 0) {
-        for (std::size_t k = 0; k < dsids.size(); ++k)
-            if (recipe_takes_dataset(p.ids, static_cast<int>(k), dsids[k])) {
-                r.ds = static_cast<int>(k);
-                break;
-            }
-    }
+    if (p.useensdf || p.dsout || p.ids != 0) r.ds = first_dataset_taken(p.ids, dsids);
     // The yrast band is named by its kind; other bands keep the whole data
     // set, where the band dialog offers them.
     if (p.iband == 1) r.bandname = "Yrast";

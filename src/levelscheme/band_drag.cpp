@@ -46,6 +46,8 @@ bool band_move_crosses(const SchemeLayout& L, int k, int dx) {
 
 void adjust_band_spacing(SchemeLayout& L, int k, int dx) {
     if (!in_bands(L, k)) return;
+    // Kept with the column when the columns are laid out again.
+    L.bands[static_cast<std::size_t>(k)].extra_gap += dx;
     for (int j = k; j < L.nband; ++j) {
         BandColumn& b = L.bands[static_cast<std::size_t>(j)];
         b.x0 += dx, b.x1 += dx, b.x2 += dx, b.x3 += dx, b.x4 += dx, b.x5 += dx;

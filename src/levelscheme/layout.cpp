@@ -479,6 +479,17 @@ int SchemeLayout::band_column(char c) const {
 }
 
 void SchemeLayout::build_bands(gfx::Canvas& canvas, bool reorder) {
+    // Laid out again in the same order (a font change): the room the user
+    // added between columns and the title boxes' offsets stay.
+    struct Look {
+        int extra_gap, title_left, title_right;
+    };
+    std::vector<std::pair<char, Look>> looks;
+    if (!reorder)
+        for (int k = 0; k < nband && static_cast<std::size_t>(k) < bands.size(); ++k) {
+            const BandColumn& b = bands[static_cast<std::size_t>(k)];
+            looks.push_back({b.c, Look{b.extra_gap, b.title_left, b.title_right}});
+        }
     bands.clear();
     gdata.clear();
     nband = 0;
@@ -511,6 +522,12 @@ void SchemeLayout::build_bands(gfx::Canvas& canvas, bool reorder) {
                 ds->levels()[static_cast<std::size_t>(i)].flag == c)
                 b.levels.push_back(i);
         measure(b);
+        for (const auto& [flag, look] : looks)
+            if (flag == c) {
+                b.extra_gap = look.extra_gap;
+                b.title_left = look.title_left;
+                b.title_right = look.title_right;
+            }
         const int band = ensdf::band_by_flag(*ds, c);
         if (band >= 0) {
             b.title.emplace(first_line(ds->bands()[static_cast<std::size_t>(band)]->ctext));
@@ -572,7 +589,7 @@ void SchemeLayout::position_bands(mtext::TextMetrics& metrics) {
     for (int k = 0; k < nband; ++k) {
         BandColumn& b = bands[static_cast<std::size_t>(k)];
         find_m(k);
-        b.update_x(a, 15, 0);
+        b.update_x(a + b.extra_gap, 15, 0);
         a = b.x5 + 30;
     }
     const int W = nband > 0 ? bands[static_cast<std::size_t>(nband - 1)].x5 - bands[0].x0 : 0;

@@ -107,6 +107,7 @@ struct BandColumn {
     int x0 = 0, x1 = 0, x2 = 0, x3 = 0, x4 = 0, x5 = 0;
     std::optional<mtext::MText> title;    // the band's title; none for the extra column
     int title_left = 0, title_right = 0;  // offsets of the title box inside the column
+    int extra_gap = 0;                    // room the user added before the column
     int label_offset = 3;
     int left = -1, right = -1;  // neighbouring band columns
 

@@ -157,6 +157,28 @@ TEST(BandDrag, PastTheEndsGoesToTheEnds) {
         }
 }
 
+// The room the user made between columns stays when a title edge is dragged
+// and when the level font changes; so do the title boxes' offsets.
+TEST(BandDrag, SpacingAndTitleOffsetsOutliveTitleDragsAndFontChanges) {
+    Banded t("ABC");
+    SchemeLayout& L = t.L();
+    ASSERT_EQ(L.nband, 3);
+    const int before = L.bands[1].x0 - L.bands[0].x5;
+    adjust_band_spacing(L, 1, 60);
+    ASSERT_EQ(L.bands[1].x0 - L.bands[0].x5, before + 60);
+    const gfx::Rect r = title_box(L, 0);
+    drag_title_edge(L, 0, 1, static_cast<int>(r.right) + 20, t.canvas);
+    EXPECT_EQ(L.bands[1].x0 - L.bands[0].x5, before + 60) << "a title drag";
+    EXPECT_EQ(L.bands[0].title_right, 20);
+    FontSizes f = L.fonts;
+    f.level += 1;
+    L.fonts = f;
+    t.s->prepare(t.canvas);
+    EXPECT_EQ(L.bands[0].title_right, 20) << "a font change";
+    const int gap = L.bands[1].x0 - L.bands[0].x5;
+    EXPECT_EQ(gap, before + 60) << "a font change";
+}
+
 TEST(BandDrag, TitleEdges) {
     Banded t("AB");
     SchemeLayout& L = t.L();

@@ -274,6 +274,41 @@ TEST_F(ChartWindowTest, ColourDialogKeepsWholeRangeTexts) {
     EXPECT_NEAR(c.color.lower[0], lower[0], 1e-10);
 }
 
+// The colouring range set in the dialog is what it shows the next time;
+// Cancel puts the chart back as it was, quantity and range.
+TEST_F(ChartWindowTest, ColourDialogKeepsItsRangeAndCancelChangesNothing) {
+    chart::Chart& c = w->chart();
+    {
+        chart::qt::ColourSchemeDialog d(c);
+        d.min_edit()->setText("-3");
+        d.max_edit()->setText("7");
+        d.accept();
+    }
+    {
+        chart::qt::ColourSchemeDialog again(c);
+        EXPECT_EQ(again.min_edit()->text(), "-3");
+        EXPECT_EQ(again.max_edit()->text(), "7");
+    }
+    const std::string quantity = c.params.coloraccordingto;
+    const auto lower = c.color.lower;
+    w->colour_scheme_dialog = [&c] {
+        chart::qt::ColourSchemeDialog d(c);
+        // Another quantity chosen in the list, then Cancel.
+        const int rows = d.quantity_list()->count();
+        for (int r = 0; r < rows; ++r)
+            if (d.quantity_list()->item(r)->text().toStdString() != c.params.coloraccordingto) {
+                d.quantity_list()->setCurrentRow(r);
+                break;
+            }
+        return false;
+    };
+    w->select_colour_scheme();
+    EXPECT_EQ(c.params.coloraccordingto, quantity);
+    EXPECT_EQ(c.color.lower, lower);
+    ASSERT_TRUE(c.colour_range);
+    EXPECT_EQ(c.colour_range->first, -3);
+}
+
 TEST_F(ChartWindowTest, FieldDialogChoosesFieldsAndTheColouringQuantity) {
     chart::Chart& c = w->chart();
     c.color.equal_ranges = false;

@@ -96,7 +96,11 @@ ColourSchemeDialog::ColourSchemeDialog(Chart& chart, QWidget* parent) : QDialog(
     range->addWidget(max_);
     range->addWidget(reset);
     form->addRow("Data: min", range);
-    show_range(chart.fmin, chart.fmax);
+    // The range chosen last time, until the chart is loaded or built again.
+    if (chart.colour_range)
+        show_range(chart.colour_range->first, chart.colour_range->second);
+    else
+        show_range(chart.fmin, chart.fmax);
     unit_ = new QLineEdit(cc.unit > 0 ? qs(FormatG(cc.unit)) : QString());
     form->addRow("Round to nearest unit of (default is blank)", unit_);
     nbin_ = spin(cc.nbin, 0, ChartColor::kCapacity - 1);
@@ -173,6 +177,7 @@ void ColourSchemeDialog::accept() {
     read_g(min_->text(), lo);
     read_g(max_->text(), hi);
     if (cc.recolour) cc.ApplyRamp(false);
+    chart_.colour_range = std::make_pair(lo, hi);
     Recolour(chart_, lo, hi);
     QDialog::accept();
 }

@@ -115,19 +115,8 @@ ChartWindow::ChartWindow(QWidget* parent, DiagnosticSink* sink)
         return ok;
     };
     colour_scheme_dialog = [this] {
-        // The dialog shows its choices on the chart as they are made; Cancel
-        // puts the chart back as it was.
-        const std::string quantity = chart_->params.coloraccordingto;
-        const bool has_colour = chart_->params.has_colour;
-        const ChartColor colour = chart_->color;
         ColourSchemeDialog d(*chart_, this);
-        if (d.exec() == QDialog::Accepted) return true;
-        chart_->params.coloraccordingto = quantity;
-        chart_->params.has_colour = has_colour;
-        chart_->color = colour;
-        chart_->ComputeValues();
-        repaint_all();
-        return false;
+        return d.exec() == QDialog::Accepted;
     };
     ask_missing = [this](const ChartNuclide& n, const std::string& path) {
         return ask_yes_no(this, kEnsdfDBCaption, MissingNuclidesText(n, path)) ? MissingChoice::SkipAll
@@ -198,6 +187,7 @@ void ChartWindow::build() {
     QApplication::restoreOverrideCursor();
     if (!self) return;
     last_build_ = result;
+    chart_->colour_range.reset();  // the built values' range colours the chart
     cancel_ = false;
     set_building(false);
     // The bins changed: the legend is laid out again.
@@ -358,6 +348,7 @@ void ChartWindow::colour_by_line(const QString& line) {
     chart_->color.quantity = name;
     chart_->color.keep_user_limits = false;
     chart_->color.unit = 0;
+    chart_->colour_range.reset();
     recolour();
 }
 
@@ -458,9 +449,25 @@ void ChartWindow::set_scale() {
 }
 
 void ChartWindow::select_colour_scheme() {
-    if (colour_scheme_dialog && colour_scheme_dialog()) {
-        edited();
+    if (!colour_scheme_dialog) return;
+    // The dialog shows its choices on the chart as they are made; Cancel
+    // puts the chart back as it was.
+    const std::string quantity = chart_->params.coloraccordingto;
+    const bool has_colour = chart_->params.has_colour;
+    const ChartColor colour = chart_->color;
+    const auto range = chart_->colour_range;
+    const std::shared_ptr<Chart> chart = chart_;
+    const QPointer<ChartWindow> self(this);
+    if (colour_scheme_dialog()) {
+        if (self) edited();
+        return;
     }
+    chart->params.coloraccordingto = quantity;
+    chart->params.has_colour = has_colour;
+    chart->color = colour;
+    chart->colour_range = range;
+    chart->ComputeValues();
+    if (self) repaint_all();
 }
 
 void ChartWindow::select_field() {
