@@ -155,3 +155,32 @@ TEST_F(CliTest, OutputLostToAFullDiskIsAFailure) {
         EXPECT_NE(r.out.find("could not be written"), std::string::npos) << args << "\n" << r.out;
     }
 }
+
+// Every JSON output goes through one writer: a data set whose identification
+// and band title hold Latin-1 bytes gives valid JSON (the bytes replaced)
+// from every command, never an abort.
+TEST_F(CliTest, JsonOfTextThatIsNotUtf8) {
+    const auto C = [](std::initializer_list<std::pair<int, std::string>> p) { return card(p); };
+    const std::string f = write("latin1.ens", lines({
+                                                  C({{1, "156DY"}, {10, "ADOPTED LEVELS, GAMMAS (caf\xe9)"}}),
+                                                  C({{1, "156DY"}, {7, "C"}, {8, "L"}, {10, "BAND(A)$bande \xe0 K=0"}}),
+                                                  C({{1, "156DY"}, {8, "L"}, {10, "0"}, {22, "0+"}, {77, "A"}}),
+                                                  C({{1, "156DY"}, {8, "L"}, {10, "100"}, {22, "2+"}, {77, "A"}}),
+                                                  C({{1, "156DY"}, {8, "G"}, {10, "100"}, {22, "100"}}),
+                                                  C({{1, "156DY"}, {8, "L"}, {10, "300"}, {22, "4+"}, {77, "A"}}),
+                                                  C({{1, "156DY"}, {8, "G"}, {10, "200"}, {22, "100"}}),
+                                              }));
+    const char* commands[] = {"bandplot FILE --json",     "bandplot FILE --band A --json",
+                              "table FILE --format json", "gate FILE --gate 0:1000 --json",
+                              "select FILE --band A",     "dump FILE"};
+    for (const char* command : commands) {
+        std::string args = command;
+        args.replace(args.find("FILE"), 4, f);
+        const CliRun r = run_cli(args + " 2>/dev/null");
+        SCOPED_TRACE(command);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NO_THROW((void)nlohmann::json::parse(r.out)) << r.out;
+    }
+    const auto plot = nlohmann::json::parse(run_cli("bandplot " + f + " --json 2>/dev/null").out);
+    EXPECT_EQ(plot["series"][0]["name"], "ADOPTED LEVELS, GAMMAS (caf\xef\xbf\xbd)");
+}
