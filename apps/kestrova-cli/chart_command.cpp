@@ -168,6 +168,16 @@ int run_chart(const ChartOptions& o) {
 
     auto app = make_application();
     int dx = c.box_w, dy = c.box_h;
+    // A box larger than the largest picture (a BoxSize near the int range)
+    // is refused before any coordinate is computed from it.
+    const double zoom = o.zoom > 0 ? o.zoom : 1.0;
+    if (!(dx * zoom <= kMaxPixels && dy * zoom <= kMaxPixels)) {
+        std::fprintf(
+            stderr,
+            "%sboxes of %.0f x %.0f pixels are larger than a picture may be; choose a smaller BoxSize or --zoom\n",
+            kPrefix, dx * zoom, dy * zoom);
+        return kExitBadInput;
+    }
     view.xyscale(dx, dy, 0, 0);
     if (o.zoom > 0) {
         dx = std::max(static_cast<int>(std::lround(dx * o.zoom)), 1);
