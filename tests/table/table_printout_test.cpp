@@ -198,3 +198,28 @@ TEST(TablePrintout, LineTopsFollowWhatIsPrinted) {
 
 }  // namespace
 }  // namespace kestrova::table
+
+namespace kestrova::table {
+namespace {
+
+// The 60Ni tables on A4: every page starts with a whole line (the general
+// comments' lines are closer than the table's line height, which used to
+// put page ends inside a line).
+TEST(TablePrintout, SixtyNickelPagesBreakBetweenLines) {
+    auto ni = levelscheme::test::load_dataset("ensdf.060", "ADOPTED LEVELS, GAMMAS", "60NI");
+    if (!ni) GTEST_SKIP() << "no shared data";
+    for (const Mode mode : {Mode::Level, Mode::Gamma}) {
+        TableModel m(ni->ensdf.get(), nullptr, false);
+        m.select(mode);
+        TablePrintContent content(m, TableGeometry{}, "ensdf.060", TablePrintContent::available_panes(m));
+        print::WindowPrintout printout(content, print::PrintKind::TableView, m.title());
+        gfx::RecordingCanvas canvas;
+        canvas.set_printer(true);
+        ASSERT_GT(printout.set_print_params(canvas, kA4, print::PageParams{}, nullptr), 5);
+        for (const auto& start : printout.page_starts())
+            EXPECT_EQ(start.offset, 0) << "section " << start.section << " line " << start.line;
+    }
+}
+
+}  // namespace
+}  // namespace kestrova::table
