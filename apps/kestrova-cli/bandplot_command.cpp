@@ -27,6 +27,7 @@
 #include "bandplot_args.hpp"
 #include "cli_support.hpp"
 #include "commands.hpp"
+#include "dump_json.hpp"
 #include "ensdf/selection.hpp"
 #include "plot/band_plot.hpp"
 
@@ -223,10 +224,10 @@ int run_bandplot(const BandPlotOptions& opts) {
     BandPlot& p = *built.plot;
 
     if (opts.json) {
-        std::printf("%s\n", series_json(p).dump(2).c_str());
-        return std::ferror(stdout) ? kExitIo : 0;
+        return print_json(series_json(p), 2) ? 0 : kExitIo;
     }
 #ifdef KESTROVA_CLI_WITH_QT
+    if (!within_pixel_budget(o.width, o.height, kPrefix, "choose a smaller --width or --height")) return kExitBadInput;
     auto app = make_application();
     if (!write_picture(p, opts.out, format, o.width, o.height)) {
         std::fprintf(stderr, "%s%s could not be written\n", kPrefix, opts.out.c_str());

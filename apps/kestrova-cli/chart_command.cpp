@@ -24,6 +24,7 @@
 
 #include "cli_support.hpp"
 #include "commands.hpp"
+#include "dump_json.hpp"
 
 #ifdef KESTROVA_CLI_WITH_QT
 
@@ -157,11 +158,21 @@ int run_chart(const ChartOptions& o) {
             return kExitBadInput;
         }
     }
-    if (o.json && !o.chain.empty()) std::printf("%s\n", chain_json(c, view.chains, chain_a, chain_z).dump(1).c_str());
+    if (o.json && !o.chain.empty() && !print_json(chain_json(c, view.chains, chain_a, chain_z))) return kExitIo;
     if (o.out.empty()) return 0;
 
     auto app = make_application();
     int dx = c.box_w, dy = c.box_h;
+    // A box larger than the largest picture (a BoxSize near the int range)
+    // is refused before any coordinate is computed from it.
+    const double zoom = o.zoom > 0 ? o.zoom : 1.0;
+    if (!(dx * zoom <= kMaxPixels && dy * zoom <= kMaxPixels)) {
+        std::fprintf(
+            stderr,
+            "%sboxes of %.0f x %.0f pixels are larger than a picture may be; choose a smaller BoxSize or --zoom\n",
+            kPrefix, dx * zoom, dy * zoom);
+        return kExitBadInput;
+    }
     view.xyscale(dx, dy, 0, 0);
     if (o.zoom > 0) {
         dx = std::max(static_cast<int>(std::lround(dx * o.zoom)), 1);
@@ -201,6 +212,9 @@ int run_chart(const ChartOptions& o) {
         view.measure(measure);
     }
     probe_painter.end();
+    if (!within_pixel_budget(std::ceil(area.width()), std::ceil(area.height()), kPrefix,
+                             "choose a smaller --zoom or --region, or a smaller BoxSize"))
+        return kExitBadInput;
     const int width = static_cast<int>(std::ceil(area.width()));
     const int height = static_cast<int>(std::ceil(area.height()));
     if (width > kMaxPixels || height > kMaxPixels) {
@@ -225,13 +239,10 @@ int run_chart(const ChartOptions& o) {
         },
         bytes);
     if (const int status = save_picture(drawn, bytes, o.out, width, height, kPrefix); status != 0) return status;
-    if (o.json && o.chain.empty())
-        std::printf(
-            "%s\n",
-            nlohmann::json{
-                {"out", o.out}, {"width", width}, {"height", height}, {"box", {dx, dy}}, {"nuclides", c.NuclideCount()}}
-                .dump(1)
-                .c_str());
+    if (o.json && o.chain.empty() &&
+        !print_json(nlohmann::json{
+            {"out", o.out}, {"width", width}, {"height", height}, {"box", {dx, dy}}, {"nuclides", c.NuclideCount()}}))
+        return kExitIo;
     return 0;
 }
 

@@ -19,6 +19,7 @@
 #include "chart/chart.hpp"
 #include "cli_support.hpp"
 #include "commands.hpp"
+#include "dump_json.hpp"
 
 namespace kestrova::cli {
 
@@ -109,7 +110,7 @@ int run(const EvalOptions& o) {
                     std::printf(" | value undefined\n");
             }
         }
-    if (o.json) std::printf("%s\n", all.dump(1).c_str());
+    if (o.json && !print_json(all)) return kExitIo;
     if (want_a >= 0 && !found) {
         std::fprintf(stderr, "%s%s is not on the chart\n", kPrefix, o.nuclide.c_str());
         return kExitBadInput;

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -21,6 +22,25 @@ inline std::unique_ptr<QGuiApplication> make_application() {
     static char name[] = "kestrova-cli";
     static char* argv[] = {name, nullptr};
     return std::make_unique<QGuiApplication>(argc, argv);
+}
+
+// The largest picture a drawing subcommand makes, whatever its format:
+// 100 million pixels (400 MB of colour in memory).
+inline constexpr double kPixelBudget = 100e6;
+
+// Whether a picture of `width` x `height` pixels may be drawn: both at
+// least 1 and within the pixel budget. Otherwise says so on standard error
+// after `prefix`, with `hint` (what to change), and returns false: the
+// caller exits with kExitBadInput before drawing anything.
+inline bool within_pixel_budget(double width, double height, const char* prefix, const char* hint) {
+    if (std::isfinite(width) && std::isfinite(height) && width >= 1 && height >= 1 && width * height <= kPixelBudget)
+        return true;
+    if (std::isfinite(width) && std::isfinite(height) && std::fabs(width) < 1e12 && std::fabs(height) < 1e12)
+        std::fprintf(stderr, "%sa picture of %.0f x %.0f pixels is outside the %.0f million pixels allowed; %s\n",
+                     prefix, width, height, kPixelBudget / 1e6, hint);
+    else
+        std::fprintf(stderr, "%sthe picture's size is out of range; %s\n", prefix, hint);
+    return false;
 }
 
 // Writes a drawn picture beside `out` and renames it into place, or says why

@@ -208,10 +208,12 @@ json ensdf_json(const Ensdf& e) {
     return j;
 }
 
-void print_json(const json& j) {
-    std::string s = j.dump(1, ' ', false, json::error_handler_t::replace);
+std::string json_text(const json& j, int indent) { return j.dump(indent, ' ', false, json::error_handler_t::replace); }
+
+bool print_json(const json& j, int indent) {
+    std::string s = json_text(j, indent);
     s += '\n';
-    std::fwrite(s.data(), 1, s.size(), stdout);
+    return std::fwrite(s.data(), 1, s.size(), stdout) == s.size() && std::fflush(stdout) == 0;
 }
 
 }  // namespace kestrova::cli

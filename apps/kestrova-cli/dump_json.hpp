@@ -9,7 +9,12 @@ namespace kestrova::cli {
 nlohmann::json datasets_json(const std::vector<ensdf::DS>& index);
 nlohmann::json ensdf_json(const ensdf::Ensdf& e);
 
-// Writes JSON to standard output; bytes that are not UTF-8 are replaced.
-void print_json(const nlohmann::json& j);
+// The one JSON writer of the program: `j` as text, indented by `indent`
+// blanks per level (-1: on one line); a byte that is not UTF-8 is written
+// as U+FFFD instead of stopping the program.
+std::string json_text(const nlohmann::json& j, int indent = 1);
+// Writes json_text and a line feed to standard output; false when it could
+// not be written.
+bool print_json(const nlohmann::json& j, int indent = 1);
 
 }  // namespace kestrova::cli

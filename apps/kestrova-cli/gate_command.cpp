@@ -19,6 +19,7 @@
 
 #include "cli_support.hpp"
 #include "commands.hpp"
+#include "dump_json.hpp"
 #include "ensdf/selection.hpp"
 #include "levelscheme/gating.hpp"
 #include "levelscheme/layout.hpp"
@@ -65,8 +66,7 @@ int run_gate(const GateOptions& o) {
         j["description"] = G.description(0);
         j["selected"] = G.selected();
         j["states"] = states;
-        std::printf("%s\n", j.dump().c_str());
-        return 0;
+        return print_json(j, -1) ? 0 : kExitIo;
     }
     std::printf("%s\n%d selected\n", G.description(0).c_str(), G.selected());
     static const char* kStateText[] = {"", "shown", "gate", "gate, shown"};

@@ -39,6 +39,9 @@
 #include <QPdfWriter>
 #include "cli_application.hpp"
 
+#include <unistd.h>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "bandplot_args.hpp"
@@ -107,6 +110,37 @@ void add_page_options(CLI::App* sub, PageOptions& o) {
     sub->add_flag("--no-filename", o.no_filename, "no file line");
     sub->add_option("--date", o.date, "the text of the date line (default: SOURCE_DATE_EPOCH, else now)");
 }
+
+// The temporary PDF being written, removed when a signal stops the print.
+char g_temp_pdf[4096] = {};
+
+extern "C" void remove_temp_and_stop(int sig) {
+    if (g_temp_pdf[0]) ::unlink(g_temp_pdf);
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// While it lives, a signal that stops the program removes `path` first.
+class TempFileGuard {
+public:
+    explicit TempFileGuard(const std::string& path) {
+        if (path.size() >= sizeof g_temp_pdf) return;
+        std::memcpy(g_temp_pdf, path.c_str(), path.size() + 1);
+        for (const int sig : kSignals) previous_[index(sig)] = std::signal(sig, remove_temp_and_stop);
+    }
+    ~TempFileGuard() {
+        for (const int sig : kSignals)
+            std::signal(sig, previous_[index(sig)] == SIG_ERR ? SIG_DFL : previous_[index(sig)]);
+        g_temp_pdf[0] = 0;
+    }
+    TempFileGuard(const TempFileGuard&) = delete;
+    TempFileGuard& operator=(const TempFileGuard&) = delete;
+
+private:
+    static constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
+    static std::size_t index(int sig) { return sig == SIGINT ? 0 : sig == SIGTERM ? 1 : 2; }
+    void (*previous_[3])(int) = {SIG_DFL, SIG_DFL, SIG_DFL};
+};
 
 std::string date_line(const PageOptions& o) {
     if (!o.date.empty()) return o.date;
@@ -195,6 +229,7 @@ int run_print(const PageOptions& o, const JobMaker& make) {
     print::WindowPrintout printout(*job.content, job.kind, job.title);
     printout.set_date_text(date_line(o));
     PrintSink sink;
+    const TempFileGuard guard(out.value().temporary_path());
     {
         BesideDevice device(out.value());
         device.open(QIODevice::WriteOnly);
@@ -259,6 +294,7 @@ int make_scheme_job(const SchemeArgs& a, PrintJob& job) {
     s->scheme->set_show_handles(false);
     s->scheme->set_layer(a.layer);
     if (a.legend) s->scheme->toggle_legend();
+    s->scheme->set_parent_room(levelscheme::kParentBoxRoom);  // the box above the scheme, as in the window
     if (a.parent) s->scheme->toggle_parent();
     s->content = std::make_unique<print::SchemePrintContent>(*s->scheme, a.file, a.height);
     job.content = s->content.get();

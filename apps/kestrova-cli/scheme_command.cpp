@@ -55,8 +55,6 @@ namespace {
 using namespace kestrova::ensdf;
 
 constexpr const char* kPrefix = "kestrova-cli scheme: ";
-// Room above the scheme for the parent box (150 rows and a gap).
-constexpr int kParentRoom = 160;
 // The tallest picture the scale is fitted to when labels crowd.
 constexpr int kMaxFittedHeight = 2000000;
 
@@ -121,6 +119,9 @@ int run_scheme(const SchemeOptions& o) {
     scheme.set_show_handles(false);
     scheme.set_layer(o.layer);
     if (o.legend) scheme.toggle_legend();
+    // The parent box stands in its own room above the scheme, as in the
+    // window: it covers no level and no decay row.
+    scheme.set_parent_room(levelscheme::kParentBoxRoom);
     if (o.parent) scheme.toggle_parent();
     const bool no_data = scheme.layout().ds == nullptr;
     levelscheme::Gating gating;
@@ -135,23 +136,29 @@ int run_scheme(const SchemeOptions& o) {
     QImage probe(1, 1, QImage::Format_ARGB32_Premultiplied);
     QPainter probe_painter(&probe);
     gfx::QtCanvas measure(probe_painter);
-    scheme.set_client_size(900, o.height);
+    // The parent box's room comes on top of the height the scheme is fitted to.
+    const int room = scheme.parent_shown() ? levelscheme::kParentBoxRoom : 0;
+    scheme.set_client_size(900, o.height + room);
     scheme.prepare(measure);
     const auto& L = scheme.layout();
     // Where crowded labels made the picture much taller than the height the
     // scale was fitted to, the scale is fitted again to the taller picture:
     // otherwise each level's line runs from its label far down to its energy,
     // and the picture draws lines across its whole height for every level.
-    for (int round = 0; round < 4 && !no_data && L.content_height > o.height * 5 / 4 &&
+    for (int round = 0; round < 4 && !no_data && L.content_height > (o.height + room) * 5 / 4 &&
                         L.content_height > scheme.client_height() * 21 / 20;
          ++round) {
         scheme.set_client_size(900, std::min(L.content_height, kMaxFittedHeight));
         scheme.auto_scale();
         scheme.prepare(measure);
     }
-    const int room = scheme.parent_shown() ? kParentRoom : 0;
+    // The picture takes in the whole scheme (and the parent box's room
+    // above it) at the scale fitted above.
+    scheme.keep_scale();
     const int width = no_data ? 420 : std::max(L.content_width(), 200);
-    const int height = no_data ? 40 : std::max(o.height, L.content_height + 1) + room;
+    const int height = no_data ? 40 : std::max(o.height + room, L.content_height + 1);
+    if (!within_pixel_budget(width, height, kPrefix, "choose a smaller --height or fewer levels (--band, --levels)"))
+        return kExitBadInput;
     scheme.set_client_size(width, height);
     scheme.prepare(measure);
     probe_painter.end();

@@ -7,9 +7,11 @@
 //
 // text is what the table view's "Save &As..." writes for the same state;
 // csv has one header row and value and uncertainty in separate columns;
-// json is one object: mode, title, columns, rows ({record, cells}).
-// --sort runs sort commands by key number in order, from the data-set
-// order; a trailing "-" runs a key twice (descending).
+// json is one object: mode, title, columns, rows ({record, cells}), one
+// row a line. Every format is written as it is made, row by row.
+// --sort sorts by key numbers in order, from the data-set order: "KEY"
+// puts the values increasing, "KEY-" decreasing (for every key, RI and
+// half-life too; a missing value stays last either way).
 
 #include <cstdio>
 #include <memory>
@@ -21,6 +23,7 @@
 
 #include "cli_support.hpp"
 #include "commands.hpp"
+#include "dump_json.hpp"
 #include "ensdf/selection.hpp"
 #include "table/table_json.hpp"
 #include "table/table_model.hpp"
@@ -43,8 +46,13 @@ struct TableOptions {
     std::string out;
 };
 
-// "2,7-,12" into (key, times) steps; false with a message.
-bool parse_sort(std::string_view text, std::vector<int>& keys, std::string& error) {
+struct SortStep {
+    int key = 0;
+    bool increasing = true;
+};
+
+// "2,7-,12" into sort steps; false with a message.
+bool parse_sort(std::string_view text, std::vector<SortStep>& keys, std::string& error) {
     while (!text.empty()) {
         const std::size_t comma = text.find(',');
         std::string item(text.substr(0, comma));
@@ -52,8 +60,8 @@ bool parse_sort(std::string_view text, std::vector<int>& keys, std::string& erro
         while (!item.empty() && item.back() == ' ') item.pop_back();
         while (!item.empty() && item.front() == ' ') item.erase(0, 1);
         if (item.empty()) continue;
-        const bool twice = item.back() == '-';
-        if (twice) item.pop_back();
+        const bool decreasing = item.back() == '-';
+        if (decreasing) item.pop_back();
         int key = 0;
         bool digits = !item.empty() && item.size() <= 2;
         for (char c : item) {
@@ -63,11 +71,10 @@ bool parse_sort(std::string_view text, std::vector<int>& keys, std::string& erro
                 key = key * 10 + (c - '0');
         }
         if (!digits || !table::sort_command(key)) {
-            error = "--sort: \"" + item + (twice ? "-" : "") + "\" is not a sort key 1-20";
+            error = "--sort: \"" + item + (decreasing ? "-" : "") + "\" is not a sort key 1-20";
             return false;
         }
-        keys.push_back(key);
-        if (twice) keys.push_back(key);
+        keys.push_back({key, !decreasing});
     }
     return true;
 }
@@ -98,7 +105,7 @@ int build_table(const TableArgs& o, const char* prefix, BuiltTable& out) {
             return kExitBadInput;
         }
     }
-    std::vector<int> keys;
+    std::vector<SortStep> keys;
     std::string error;
     if (!parse_sort(o.sort, keys, error)) {
         std::fprintf(stderr, "%s%s\n", prefix, error.c_str());
@@ -143,7 +150,7 @@ int build_table(const TableArgs& o, const char* prefix, BuiltTable& out) {
     if (o.style == "short") model.CmCommSwitchMode();
     if (!keys.empty()) {
         model.reset_order();
-        for (int k : keys) model.sort(k);
+        for (const SortStep& k : keys) model.sort_by_value(k.key, k.increasing);
     }
 
     return 0;
@@ -159,25 +166,28 @@ int run_table(const TableOptions& opts) {
     }
     BuiltTable built;
     if (const int rc = build_table(o, kPrefix, built)) return rc;
-    TableModel& model = *built.model;
+    const TableModel& model = *built.model;
     std::string error;
 
-    std::string text;
-    if (opts.format == "text")
-        text = model.export_text();
-    else if (opts.format == "csv")
-        text = model.export_csv();
-    else
-        text = table::table_json(model).dump(2) + "\n";
+    // Written row by row: a large table is never held whole as text.
+    auto write = [&](const TableModel::TextSink& put) {
+        if (opts.format == "text") return model.write_text(put);
+        if (opts.format == "csv") return model.write_csv(put);
+        return table::write_table_json(model, put, [](const nlohmann::json& j) { return json_text(j, -1); });
+    };
 
     if (opts.out.empty()) {
-        if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+        const bool written = write([](std::string_view piece) {
+                                 return std::fwrite(piece.data(), 1, piece.size(), stdout) == piece.size();
+                             }) &&
+                             std::fflush(stdout) == 0;
+        if (!written) {
             std::fprintf(stderr, "%sstandard output could not be written\n", kPrefix);
             return kExitIo;
         }
         return 0;
     }
-    if (!table::save_text(opts.out, text, error)) {
+    if (!table::save_with(opts.out, write, error)) {
         for (auto& ch : error)
             if (ch == '\r' || ch == '\n') ch = ' ';
         std::fprintf(stderr, "%s%s\n", kPrefix, error.c_str());
@@ -193,7 +203,8 @@ void add_table_args(CLI::App* sub, TableArgs& a) {
     sub->add_option("--ds", a.ds, "index of the data set (see 'datasets')");
     sub->add_option("--mode", a.mode, "levels, gammas, betas, alphas or ec (default levels)");
     sub->add_option("--columns", a.columns, "column mask (0x... or decimal) or all (default)");
-    sub->add_option("--sort", a.sort, "sort keys 1-20 in order, comma-separated; KEY- descending");
+    sub->add_option("--sort", a.sort,
+                    "sort keys 1-20 in order, comma-separated: KEY increasing, KEY- decreasing values");
     sub->add_option("--style", a.style, "comments: nds or short");
     auto* band = sub->add_option("--band", a.band, "a band: its flag character or the start of its text");
     auto* yrast = sub->add_flag("--yrast", a.yrast, "the yrast line");

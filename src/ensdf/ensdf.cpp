@@ -827,35 +827,51 @@ void Ensdf::resolve_level_energies(const SeparationEnergies& fallback) {
     }
 }
 
+int final_level_of(const std::vector<Level>& levels, int initial, double target) {
+    if (initial < 1 || static_cast<std::size_t>(initial) >= levels.size()) return -1;
+    const int i = initial;
+    auto d = [&](int k) { return levels[static_cast<std::size_t>(k)].energy - static_cast<float>(target); };
+    int lower = std::max(i - 2, 0), upper = i - 1;
+    while (d(upper) < 0 && lower < upper && upper < i) {
+        lower = upper;
+        upper = upper + 1;
+    }
+    int chosen;
+    if (d(upper) >= 0) {
+        while (d(lower) > 0 && lower >= 1) {
+            upper = lower;
+            --lower;
+        }
+        const double tu = std::fabs(std::trunc(static_cast<double>(d(upper))));
+        const double tl = std::fabs(std::trunc(static_cast<double>(d(lower))));
+        chosen = (d(lower) <= 0 && tu < tl) ? upper : lower;
+    } else {
+        chosen = upper;
+    }
+    if (std::fabs(std::trunc(static_cast<double>(d(chosen)))) > 2) return -1;
+    return chosen;
+}
+
+double recoil_energy(double gamma_energy, int mass) {
+    if (mass <= 0) return 0;
+    return gamma_energy * gamma_energy / (2.0 * mass * kAtomicMassUnitKeV);
+}
+
 void Ensdf::place_gammas() {
     const int n = nLevel();
-    auto E = [&](int k) { return levels_[static_cast<std::size_t>(k)].energy; };
+    const int mass = mass_number(std::string_view(nucid_).substr(0, 3));
     for (int i = 1; i < n; ++i) {
         const int g_end = levels_[static_cast<std::size_t>(i + 1)].first_gamma;
+        const double initial = levels_[static_cast<std::size_t>(i)].energy;
         for (int g = levels_[static_cast<std::size_t>(i)].first_gamma; g < g_end; ++g) {
             Gamma& gam = gammas_[static_cast<std::size_t>(g)];
             if (gam.final >= 0 || !gam.has_energy) continue;
-            const float target = E(i) - gam.energy;
-            auto d = [&](int k) { return E(k) - target; };
-            int lower = std::max(i - 2, 0), upper = i - 1;
-            while (d(upper) < 0 && lower < upper && upper < i) {
-                lower = upper;
-                upper = upper + 1;
-            }
-            int chosen;
-            if (d(upper) >= 0) {
-                while (d(lower) > 0 && lower >= 1) {
-                    upper = lower;
-                    --lower;
-                }
-                const double tu = std::fabs(std::trunc(static_cast<double>(d(upper))));
-                const double tl = std::fabs(std::trunc(static_cast<double>(d(lower))));
-                chosen = (d(lower) <= 0 && tu < tl) ? upper : lower;
-            } else {
-                chosen = upper;
-            }
-            if (std::fabs(std::trunc(static_cast<double>(d(chosen)))) > 2) continue;
-            gam.final = chosen;
+            int chosen = final_level_of(levels_, i, initial - gam.energy);
+            // High-energy gammas (capture gammas of light nuclei) leave the
+            // recoil of the nucleus out of the level difference.
+            if (chosen < 0 && mass > 0)
+                chosen = final_level_of(levels_, i, initial - gam.energy - recoil_energy(gam.energy, mass));
+            if (chosen >= 0) gam.final = chosen;
         }
     }
 }

@@ -30,6 +30,17 @@ struct EnsdfOptions {
 
 class Ensdf;
 
+// keV per atomic mass unit.
+inline constexpr double kAtomicMassUnitKeV = 931494.1;
+// The final level of a gamma from level `initial` of `levels` (resolved
+// energies, the sentinel included) whose final level should lie at
+// `target` keV: the placement rule's level within 2 keV of it among the
+// levels below `initial`; -1 when none.
+int final_level_of(const std::vector<Level>& levels, int initial, double target);
+// The energy (keV) the nucleus of mass number `mass` takes in recoil from a
+// gamma of `gamma_energy` keV: E^2 / 2Mc^2 with M = mass x 1 u.
+double recoil_energy(double gamma_energy, int mass);
+
 // Reads one data set from `text`, which starts at its identification record
 // (or at the block holding it, for the packed layout), up to an all-blank
 // line or the end of the text. `letter` selects the data set of a packed

@@ -97,6 +97,9 @@ public:
     // The scale follows the window (a new selection, "auto scale") until
     // the user zooms or scrolls; while it does, a resize fits it again.
     bool fitted() const { return fitted_; }
+    // The scale stays as it is when the client size changes (a picture
+    // grown to take in the whole scheme at the scale fitted before).
+    void keep_scale() { fitted_ = false; }
     // Rows kept free above the scheme while the parent box is shown, so
     // that the box covers no level (0: none, as by default).
     void set_parent_room(int rows) { parent_room_ = std::max(rows, 0); }

@@ -97,6 +97,7 @@ int WindowPrintout::set_print_params(gfx::Canvas& canvas, const Device& device, 
     start_ys_.clear();
     tops_.clear();
     cols_ = rows_ = 0;
+    fit_ = 1.0;
     dev_ = device;
     if (device.horzres <= 0 || device.vertres <= 0 || device.logpixelsx <= 0 || device.logpixelsy <= 0) {
         if (sink) sink->report(std::string(kPrinterErrorCaption), std::string(kPageTooSmallText));
@@ -139,6 +140,22 @@ int WindowPrintout::set_print_params(gfx::Canvas& canvas, const Device& device, 
     case PrintKind::LevelView: {
         if (W_ < line_h_ || H_ < line_h_) return too_small();
         content_ = view_.content_size(window);
+        fit_ = 1.0;
+        // A drawing a little wider than the page that fits it whole when
+        // scaled to the page's width prints on one page, scaled.
+        if (content_.width > W_ && content_.height > 0) {
+            const double f = static_cast<double>(W_) / content_.width;
+            if (f >= kLeastFitScale && content_.height * f <= H_) {
+                fit_ = f;
+                cols_ = rows_ = 1;
+                step_x_ = W_;
+                step_y_ = H_;
+                x_excess_ = 0;
+                y_offset_ = static_cast<int>(std::lround(H_ / f)) - content_.height;
+                pages_ = 1;
+                break;
+            }
+        }
         // The overlap only where it leaves a step forward.
         step_x_ = W_ > kOverlapX ? W_ - kOverlapX : W_;
         step_y_ = H_ > kOverlapY ? H_ - kOverlapY : H_;
@@ -188,6 +205,18 @@ int WindowPrintout::set_print_params(gfx::Canvas& canvas, const Device& device, 
         break;
     }
     }
+    if (pages_ > kMaxPages) {
+        if (sink) {
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "The printout would take %d pages, more than the %d allowed: choose wider margins", pages_,
+                          kMaxPages);
+            sink->report(std::string(kPrinterErrorCaption), text);
+        }
+        pages_ = 0;
+        starts_.clear();
+        start_ys_.clear();
+    }
     return pages_;
 }
 
@@ -216,19 +245,28 @@ void WindowPrintout::paginate(gfx::Canvas& canvas) {
             used += lh;
             continue;
         }
+        // A line ends where the next one starts (the last: one line height
+        // below its top).
+        auto bottom = [&](std::size_t i) { return i + 1 < tops.size() ? tops[i + 1] : tops[i] + lh; };
+        std::size_t first = 0;  // first line of the current page
         for (;;) {
             used += lh;  // the heading repeated on the page
-            const int end = (start_y + page - used) / lh * lh;
-            const auto it = std::lower_bound(tops.begin(), tops.end(), end);
-            if (it == tops.end()) break;
-            const int i = static_cast<int>(it - tops.begin());
-            if (*it == end || i == 0) {
-                starts_.push_back({s, i, 0});
-                start_y = *it;
+            const int end = start_y + page - used;
+            // Pages break between lines: the next page starts with the first
+            // line that does not end on this one.
+            std::size_t i = first;
+            while (i < tops.size() && bottom(i) <= end) ++i;
+            if (i == tops.size()) break;
+            if (i > first || tops[i] > start_y) {
+                starts_.push_back({s, static_cast<int>(i), 0});
+                start_y = tops[i];
             } else {
-                starts_.push_back({s, i - 1, end - tops[static_cast<std::size_t>(i - 1)]});
-                start_y = end;
+                // One line taller than the page: it goes on after what fits.
+                const int cut = std::max(end, start_y + 1);
+                starts_.push_back({s, static_cast<int>(i), cut - tops[i]});
+                start_y = cut;
             }
+            first = i;
             start_ys_.push_back(start_y);
             used = 0;
         }
@@ -247,12 +285,18 @@ gfx::Point WindowPrintout::window_start(int n) const {
     const int col = (n - 1) / rows_;
     const int row = (n - 1) % rows_;
     const double y = static_cast<double>(step_y_) * (rows_ - row - 1) - y_offset_;
+    if (fit_ != 1.0) return {0, static_cast<double>(-y_offset_)};
     const double x = cols_ == 1 ? -x_excess_ / 2.0 : static_cast<double>(col) * step_x_;
     return {x, y};
 }
 
 void WindowPrintout::print_page(gfx::Canvas& canvas, int n) {
     if (!has_page(n)) return;
+    // Every page starts unclipped: a paint device that starts a new page
+    // with the last page's clip (the print preview's) would otherwise hide
+    // the furniture outside the content.
+    canvas.set_clip({0, 0, static_cast<double>(dev_.horzres), static_cast<double>(dev_.vertres)});
+    canvas.reset_clip();
     draw_furniture(canvas, n);
     switch (kind_) {
     case PrintKind::LevelView: print_tiled(canvas, n); break;
@@ -313,8 +357,8 @@ void WindowPrintout::print_tiled(gfx::Canvas& canvas, int n) {
     draw_title(canvas, n, title_);
     const gfx::Rect device = content_rect();
     const gfx::Point start = window_start(n);
-    MappedCanvas window(canvas, {device.left, device.top}, start, sx_, sy_);
-    const gfx::Rect shown{start.x, start.y, start.x + W_, start.y + H_};
+    MappedCanvas window(canvas, {device.left, device.top}, start, sx_ * fit_, sy_ * fit_);
+    const gfx::Rect shown{start.x, start.y, start.x + W_ / fit_, start.y + H_ / fit_};
     window.set_clip(shown);
     // Nothing lies left of or above the content's origin.
     view_.paint(window, {std::max(shown.left, 0.0), std::max(shown.top, 0.0), shown.right, shown.bottom});

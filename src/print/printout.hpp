@@ -116,6 +116,12 @@ public:
 
     static constexpr int kOverlapX = 120;
     static constexpr int kOverlapY = 40;
+    // A level scheme wider than the page prints on one page scaled to the
+    // page's width when its height then fits and the scale is at least this.
+    static constexpr double kLeastFitScale = 0.5;
+    // The most pages one printout makes: more (margins that leave a sliver
+    // of a page) are refused before anything is printed.
+    static constexpr int kMaxPages = 2000;
 
     WindowPrintout(PrintContent& view, PrintKind kind, std::string title);
 
@@ -126,8 +132,8 @@ public:
     // counts the pages; `canvas` is a surface of the device to measure on.
     // Margins that do not fit the sheet are refused with a message (the
     // previous ones stay); a page too small for one line (for the
-    // paginated kinds, two lines) is reported and gives no pages.
-    // Returns the page count.
+    // paginated kinds, two lines) is reported and gives no pages, and so is
+    // a printout of more than kMaxPages pages. Returns the page count.
     int set_print_params(gfx::Canvas& canvas, const Device& device, const PageParams& params,
                          DiagnosticSink* sink = nullptr);
     // The date and time line; when not given, the time of printing.
@@ -143,8 +149,11 @@ public:
 
     // ---- The computed layout ----
     const PageParams& params() const { return params_; }
-    int page_width() const { return W_; }      // window units
-    int page_height() const { return H_; }     // tiled kinds: window units
+    int page_width() const { return W_; }   // window units
+    int page_height() const { return H_; }  // tiled kinds: window units
+    // The tiled kind: the scale the drawing is printed at (1, or less for a
+    // drawing scaled to the page's width onto one page).
+    double fit_scale() const { return fit_; }
     int content_height() const { return P_; }  // between the margins, window units
     int columns() const { return cols_; }
     int rows() const { return rows_; }
@@ -187,6 +196,7 @@ private:
     int x_excess_ = 0, y_offset_ = 0;
     ContentSize content_;
     int fit_w_ = 0, fit_h_ = 0;  // scaled-to-fit: the window size shown
+    double fit_ = 1.0;           // tiled kind on one page scaled to its width
     int pages_ = 0;
     std::vector<PageStart> starts_;
     std::vector<int> start_ys_;           // per page: the section y its first line is drawn from

@@ -34,6 +34,21 @@ inline std::string to_utf8(std::string_view text) {
     return utf8;
 }
 
+// One row: {"record", "cells"}.
+inline nlohmann::json table_json_row(const TableModel& model, const std::vector<ExportColumn>& cols,
+                                     const ExportRow& r) {
+    nlohmann::json cells = nlohmann::json::array();
+    for (std::size_t k = 0; k < cols.size(); ++k) {
+        std::string cell = export_cell(r.values[k], r.uncs[k], cols[k].with_unc);
+        if (model.mode() == Mode::Level && cols[k].name == "Eg")
+            for (std::size_t g = 0; g < r.more_gamma_values.size(); ++g)
+                cell += "\n" + export_cell(r.more_gamma_values[g], r.more_gamma_uncs[g], cols[k].with_unc);
+        cell += r.symbols[k];
+        cells.push_back(to_utf8(cell));
+    }
+    return {{"record", r.record}, {"cells", std::move(cells)}};
+}
+
 inline nlohmann::json table_json(const TableModel& model) {
     nlohmann::json j;
     j["mode"] = std::string(mode_name(model.mode()));
@@ -43,20 +58,36 @@ inline nlohmann::json table_json(const TableModel& model) {
     for (const auto& c : cols) names.push_back(to_utf8(c.name));
     j["columns"] = std::move(names);
     nlohmann::json rows = nlohmann::json::array();
-    for (const ExportRow& r : model.export_rows()) {
-        nlohmann::json cells = nlohmann::json::array();
-        for (std::size_t k = 0; k < cols.size(); ++k) {
-            std::string cell = export_cell(r.values[k], r.uncs[k], cols[k].with_unc);
-            if (model.mode() == Mode::Level && cols[k].name == "Eg")
-                for (std::size_t g = 0; g < r.more_gamma_values.size(); ++g)
-                    cell += "\n" + export_cell(r.more_gamma_values[g], r.more_gamma_uncs[g], cols[k].with_unc);
-            cell += r.symbols[k];
-            cells.push_back(to_utf8(cell));
-        }
-        rows.push_back({{"record", r.record}, {"cells", std::move(cells)}});
-    }
+    (void)model.for_each_export_row([&](const ExportRow& r) {
+        rows.push_back(table_json_row(model, cols, r));
+        return true;
+    });
     j["rows"] = std::move(rows);
     return j;
+}
+
+// The same object written row by row, never held whole: "mode", "title" and
+// "columns", then one line per row. `dump` turns a JSON value into its
+// compact text. False when `put` refused a piece.
+template <class Dump>
+bool write_table_json(const TableModel& model, const TableModel::TextSink& put, Dump dump) {
+    const std::vector<ExportColumn> cols = model.export_columns();
+    nlohmann::json names = nlohmann::json::array();
+    for (const auto& c : cols) names.push_back(to_utf8(c.name));
+    std::string head = "{\n  \"mode\": " + dump(nlohmann::json(std::string(mode_name(model.mode())))) +
+                       ",\n  \"title\": " + dump(nlohmann::json(to_utf8(model.title()))) +
+                       ",\n  \"columns\": " + dump(names) + ",\n  \"rows\": [";
+    if (!put(head)) return false;
+    bool first = true;
+    std::string line;
+    const bool rows_written = model.for_each_export_row([&](const ExportRow& r) {
+        line = first ? "\n    " : ",\n    ";
+        first = false;
+        line += dump(table_json_row(model, cols, r));
+        return put(line);
+    });
+    if (!rows_written) return false;
+    return put(first ? "]\n}\n" : "\n  ]\n}\n");
 }
 
 }  // namespace kestrova::table

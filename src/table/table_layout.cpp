@@ -33,8 +33,10 @@ bool is_comments(const TableModel& m, std::size_t col) {
 
 }  // namespace
 
-void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const TableGeometry& geometry, bool comments) {
+void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const TableGeometry& geometry, bool comments,
+                         int comments_below) {
     geometry_ = geometry;
+    comments_below_ = comments ? std::max(comments_below, 0) : 0;
     const int f = geometry.font_size;
     const int h = geometry.line_height();
     const auto& columns = model.columns();
@@ -62,24 +64,38 @@ void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const Tab
     for (std::size_t c = 0; c < ncol; ++c) {
         mtext::LayoutParams p;
         p.size = f;
-        p.width = is_comments(model, c)                 ? geometry.comment_width
+        p.width = is_comments(model, c) ? (comments_below_ > 0 ? comments_below_ : geometry.comment_width)
                   : columns[c].kind == ColumnKind::Xref ? geometry.column_width
                                                         : 1000;
         p.indent = 0;
         auto& col = cells_[c];
         col.resize(nrow);
-        if (!comments && is_comments(model, c)) {
-            headers_[c].reset();
-            continue;
-        }
+        const bool below = comments_below_ > 0 && is_comments(model, c);
+        if ((!comments || below) && is_comments(model, c)) headers_[c].reset();
+        if (!comments && is_comments(model, c)) continue;
         for (std::size_t r = 0; r < nrow; ++r) {
             const std::string& text = model.cell(r, c);
             if (text.empty()) continue;
             auto t = std::make_unique<mtext::MText>(text);
             t->layout(metrics, p);
-            natural_[c] = std::max(natural_[c], static_cast<int>(std::ceil(t->max_width())));
-            row_height_[r] = std::max(row_height_[r], t->height());
+            if (!below) {
+                natural_[c] = std::max(natural_[c], static_cast<int>(std::ceil(t->max_width())));
+                row_height_[r] = std::max(row_height_[r], t->height());
+            }
             col[r] = std::move(t);
+        }
+    }
+    // Comments under their rows: after the whole lines of the row's other
+    // cells, so that the lines of a row stay one line height apart.
+    below_top_.assign(comments_below_ > 0 ? nrow : 0, 0);
+    for (std::size_t c = 0; c < ncol && comments_below_ > 0; ++c) {
+        if (!is_comments(model, c)) continue;
+        for (std::size_t r = 0; r < nrow; ++r) {
+            const mtext::MText* t = cells_[c][r].get();
+            if (!t) continue;
+            const int lines_above = row_height_[r] > 0 ? (row_height_[r] - 2 * h / 3) / h + 1 : 0;
+            below_top_[r] = lines_above * h;
+            row_height_[r] = below_top_[r] + t->height();
         }
     }
 
@@ -99,7 +115,9 @@ void TableLayout::layout(gfx::Canvas& canvas, const TableModel& model, const Tab
     x_[1] = geometry.column_width / 3;
     for (std::size_t c = 0; c < ncol; ++c) {
         int w;
-        if (geometry.fitted)
+        if (comments_below_ > 0 && is_comments(model, c))
+            w = 0;
+        else if (geometry.fitted)
             w = natural_[c] + (c + 1 < ncol ? f : 0);
         else
             w = is_comments(model, c) ? geometry.comment_width : geometry.column_width;
@@ -137,6 +155,10 @@ void TableLayout::paint(gfx::Canvas& canvas, const TableModel& model, const gfx:
         for (std::size_t c = 0; c < cells_.size(); ++c) {
             mtext::MText* t = cells_[c][row].get();
             if (!t) continue;
+            if (comments_below_ > 0 && is_comments(model, c)) {
+                t->draw(canvas, x_[1] - scroll_x, top + below_top_[row] + 2 * h / 3);
+                continue;
+            }
             const int x = x_[c + 1] - scroll_x;
             if (x >= region.right || x_[c + 2] - scroll_x + 1000 < region.left) continue;
             t->draw(canvas, x, top + 2 * h / 3);

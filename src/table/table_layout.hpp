@@ -41,9 +41,13 @@ class TableLayout {
 public:
     // Lays out every cell and header of `model` on `canvas`: natural widths,
     // column positions, row heights and tops. Without `comments` the
-    // "Comments" cells are left out: they neither show nor make rows taller
-    // (a printed page too narrow for the column).
-    void layout(gfx::Canvas& canvas, const TableModel& model, const TableGeometry& geometry, bool comments = true);
+    // "Comments" cells are left out: they neither show nor make rows taller.
+    // With `comments_below` > 0 the "Comments" cell of a row is wrapped to
+    // that width and put under the row's other cells, from the first
+    // column's x (a printed page too narrow for the column): the column
+    // itself takes no width and has no caption.
+    void layout(gfx::Canvas& canvas, const TableModel& model, const TableGeometry& geometry, bool comments = true,
+                int comments_below = 0);
 
     // Column positions x[0..n+1]: column i starts at x[i+1]; x[n+1] is the
     // table width.
@@ -91,7 +95,9 @@ private:
     TableGeometry geometry_;
     std::vector<std::vector<std::unique_ptr<mtext::MText>>> cells_;  // [column][row]
     std::vector<std::unique_ptr<mtext::MText>> headers_;
-    std::vector<int> row_height_;    // per row (not display position)
+    std::vector<int> row_height_;  // per row (not display position)
+    std::vector<int> below_top_;   // per row: y of a comment put under the row, from the row's top
+    int comments_below_ = 0;
     std::vector<int> painted_rows_;  // rows the last paint drew
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <system_error>
 
@@ -196,6 +197,8 @@ const SortCommand* sort_command(int key) {
     return nullptr;
 }
 
+bool key_sorts_largest_first(int key) { return key == 7 || key == 10 || key == 11 || key == 12 || key == 18; }
+
 int sort_key_of_command(int command) {
     for (const auto& s : kSortCommands)
         if (s.command == command) return s.key;
@@ -296,21 +299,38 @@ std::vector<ColumnCheckBox> column_check_boxes(Mode m) {
     return out;
 }
 
-std::uint32_t toggle_column_bit(std::uint32_t selected, std::uint32_t available, std::uint32_t bit) {
-    // Value/uncertainty pairs: the value is the lower bit of an aligned pair
-    // among the first 24 bits.
-    const bool paired = bit < bits::Comment;
-    const bool is_unc = paired && (bit & 0xAAAAAAu) != 0;
-    const std::uint32_t value = is_unc ? bit >> 1 : bit;
-    const std::uint32_t unc = paired && !is_unc ? bit << 1 : 0;
+std::uint32_t uncertainty_bit(Mode m, std::uint32_t value_bit) {
+    switch (value_bit) {
+    case bits::E:
+    case bits::Eg:
+    case bits::T:
+    case bits::Ia:
+    case bits::Ib:
+    case bits::S:
+    case bits::MR:
+    case bits::RI:
+    case bits::Itot:
+    case bits::CC: return value_bit << 1;
+    // In the alpha table the L bit is the hindrance factor and the band
+    // bit its uncertainty; elsewhere they are two columns of their own.
+    case bits::L: return m == Mode::Alpha ? bits::Band : 0;
+    default: return 0;
+    }
+}
+
+std::uint32_t toggle_column_bit(Mode m, std::uint32_t selected, std::uint32_t available, std::uint32_t bit) {
+    std::uint32_t value = 0;  // the value whose uncertainty `bit` is
+    for (std::uint32_t v = 1; v != 0 && v < bits::Comment; v <<= 1)
+        if (uncertainty_bit(m, v) == bit) value = v;
+    const std::uint32_t unc = uncertainty_bit(m, bit);
     if (selected & bit) {
         selected &= ~bit;
-        if (!is_unc) selected &= ~unc;
+        selected &= ~unc;
         return selected;
     }
     if (!(available & bit)) return selected;
     selected |= bit;
-    if (is_unc && (available & value)) selected |= value;
+    if (value && (available & value)) selected |= value;
     return selected;
 }
 
@@ -393,14 +413,15 @@ std::uint32_t TableModel::CheckEmptyFields(Mode m) const {
             if (!gamma_selected(g)) continue;
             const Gamma& gm = gammas[static_cast<std::size_t>(g)];
             if (!gm.E.empty()) mask |= bits::Eg | bits::dEg;
-            if (gm.final >= 0 && gm.final < data_->nLevel()) {
-                if (gm.initial >= 0 && gm.initial < data_->nLevel()) {
-                    const Level& il = levels[static_cast<std::size_t>(gm.initial)];
-                    if (!il.J.empty()) mask |= bits::JPI;
-                    if (!il.T.empty()) mask |= bits::T | bits::dT;
-                }
-                if (!levels[static_cast<std::size_t>(gm.final)].J.empty()) mask |= bits::JPIF;
+            // A gamma under a level shows that level whatever became of
+            // its final level.
+            if (const int initial = gamma_initial(g); initial >= 0) {
+                const Level& il = levels[static_cast<std::size_t>(initial)];
+                if (!il.J.empty()) mask |= bits::JPI;
+                if (!il.T.empty()) mask |= bits::T | bits::dT;
             }
+            if (gm.final >= 0 && gm.final < data_->nLevel() && !levels[static_cast<std::size_t>(gm.final)].J.empty())
+                mask |= bits::JPIF;
             if (!gm.M.empty()) mask |= bits::S;
             if (!gm.MR.empty()) mask |= bits::MR | bits::dMR;
             if (!gm.RI.empty()) mask |= bits::RI | bits::dRI;
@@ -551,6 +572,13 @@ void add_value(std::string& entry, std::string_view label, std::string_view valu
     }
 }
 
+// A pane entry of a comment: a blank line of a tabular comment stays a
+// blank line (an empty marked-up text would read "(null)").
+std::string pane_entry(std::string text) {
+    if (text.empty()) text = " ";
+    return text;
+}
+
 std::string labels_and_text(const Comm& c, const std::vector<int>& quantities) {
     std::string s;
     for (int q : quantities) {
@@ -651,14 +679,14 @@ void TableModel::build_panes() {
         if (c.rtype == rtype && c.indx == -1) {
             if (symbols_[i] || footnote_entry_[i] >= 0) continue;  // generated, done
             if (c.isym.empty())
-                general_.push_back(rtrimmed(c.ctext));
+                general_.push_back(pane_entry(rtrimmed(c.ctext)));
             else
                 add_footnote(static_cast<int>(i));
             continue;
         }
         const bool q_type = c.rtype == 'Q' && mode_ == Mode::Level;
         if (c.rtype == ' ' || q_type) {
-            general_.push_back(labels_and_text(c, c.isym));
+            general_.push_back(pane_entry(labels_and_text(c, c.isym)));
         } else if (c.rtype == 'N') {
             std::vector<int> kept;
             for (int q : c.isym) {
@@ -667,7 +695,7 @@ void TableModel::build_panes() {
                 kept.push_back(q);
             }
             if (!c.isym.empty() && kept.empty()) continue;
-            general_.push_back(labels_and_text(c, kept));
+            general_.push_back(pane_entry(labels_and_text(c, kept)));
         }
     }
     if (mode_ == Mode::Level)
@@ -734,11 +762,19 @@ void TableModel::build_rows() {
     }
 }
 
+int TableModel::gamma_initial(int gamma) const {
+    if (gamma < 0 || gamma >= data_->nGamma() || data_->nLevel() <= 0) return -1;
+    // Gammas read before the first level record belong to no level.
+    if (gamma < data_->levels().front().first_gamma) return -1;
+    const int l = data_->gammas()[static_cast<std::size_t>(gamma)].initial;
+    return l >= 0 && l < data_->nLevel() ? l : -1;
+}
+
 const Level* TableModel::level_of_row(int record) const {
     int l = -1;
     switch (mode_) {
     case Mode::Level: l = record; break;
-    case Mode::Gamma: l = data_->gammas()[static_cast<std::size_t>(record)].initial; break;
+    case Mode::Gamma: l = gamma_initial(record); break;
     default: l = data_->decays()[static_cast<std::size_t>(record)].level; break;
     }
     if (l < 0 || l >= data_->nLevel()) return nullptr;
@@ -801,8 +837,9 @@ void TableModel::build_cells() {
         const Gamma* gm = mode_ == Mode::Gamma ? &gammas[static_cast<std::size_t>(rec)] : nullptr;
         const Decay* dc =
             (mode_ != Mode::Level && mode_ != Mode::Gamma) ? &data_->decays()[static_cast<std::size_t>(rec)] : nullptr;
-        const bool unplaced = gm && (gm->final < 0 || gm->final >= data_->nLevel());
-        const Level* fl = gm && !unplaced ? &levels[static_cast<std::size_t>(gm->final)] : nullptr;
+        const Level* fl = gm && gm->final >= 0 && gm->final < data_->nLevel()
+                              ? &levels[static_cast<std::size_t>(gm->final)]
+                              : nullptr;
         for (std::size_t c = 0; c < ncol; ++c) {
             const Column& col = columns_[c];
             const bool unc = (selected_ & col.unc_bit) != 0;
@@ -810,7 +847,7 @@ void TableModel::build_cells() {
             s.clear();
             switch (col.kind) {
             case ColumnKind::LevelE:
-                if (unplaced || (!lv && mode_ != Mode::Level)) {
+                if (!lv && mode_ != Mode::Level) {
                     s = "Unplaced";
                 } else if (lv) {
                     s = value_cell(lv->E, lv->DE, unc);
@@ -829,13 +866,16 @@ void TableModel::build_cells() {
             }
             case ColumnKind::J:
             case ColumnKind::JPII:
-                if (lv && !unplaced) s = lv->J;
+                if (lv) s = lv->J;
                 break;
             case ColumnKind::JPIF:
-                if (fl) s = fl->J;
+                if (fl)
+                    s = fl->J;
+                else if (lv)
+                    s = kUnknownFinal;  // under a level, its final level not found
                 break;
             case ColumnKind::T:
-                if (lv && !unplaced) s = half_life_markup(lv->T, lv->DT, unc);
+                if (lv) s = half_life_markup(lv->T, lv->DT, unc);
                 break;
             case ColumnKind::L: s = lv->L; break;
             case ColumnKind::S: s = value_cell(lv->S, lv->DS, unc); break;
@@ -894,7 +934,7 @@ void TableModel::build_cells() {
     build_comment_cells();
 }
 
-std::string TableModel::comment_cell(int record) const {
+std::string TableModel::comment_cell(int record, const std::vector<int>& comments) const {
     const char rtype = mode_info(mode_).rtype;
     std::string s;
     const SecondaryFields* sf = nullptr;
@@ -912,7 +952,8 @@ std::string TableModel::comment_cell(int record) const {
     }
     const auto& comms = data_->comments();
     bool first = true;
-    for (std::size_t k = 0; k < comms.size(); ++k) {
+    for (const int index : comments) {
+        const std::size_t k = static_cast<std::size_t>(index);
         const Comm& c = *comms[k];
         if (c.rtype != rtype || c.indx != record) continue;
         const int key = const_cast<TableModel*>(this)->add_link(Link::Comment, static_cast<int>(k));
@@ -960,9 +1001,22 @@ std::string TableModel::comment_cell(int record) const {
 }
 
 void TableModel::build_comment_cells() {
+    // The comments of each record, in data-set order, found in one pass.
+    const char rtype = mode_info(mode_).rtype;
+    const int records = mode_ == Mode::Level   ? data_->nLevel()
+                        : mode_ == Mode::Gamma ? data_->nGamma()
+                                               : data_->nDecay();
+    std::vector<std::vector<int>> of_record(static_cast<std::size_t>(std::max(records, 0)));
+    const auto& comms = data_->comments();
+    for (std::size_t k = 0; k < comms.size(); ++k) {
+        const Comm& c = *comms[k];
+        if (c.rtype == rtype && c.indx >= 0 && c.indx < records)
+            of_record[static_cast<std::size_t>(c.indx)].push_back(static_cast<int>(k));
+    }
     for (std::size_t c = 0; c < columns_.size(); ++c) {
         if (columns_[c].kind != ColumnKind::Comments) continue;
-        for (std::size_t r = 0; r < rows_.size(); ++r) cells_[c][r] = comment_cell(rows_[r]);
+        for (std::size_t r = 0; r < rows_.size(); ++r)
+            cells_[c][r] = comment_cell(rows_[r], of_record[static_cast<std::size_t>(rows_[r])]);
     }
 }
 
@@ -1058,6 +1112,19 @@ void TableModel::sort(int key) {
     });
 }
 
+void TableModel::sort_by_value(int key, bool increasing) {
+    if (!data_ || !sort_command(key)) return;
+    const bool plus_increases = !key_sorts_largest_first(key);
+    // sort() flips a current key and starts another with +key: aim it.
+    sort_key_ = (increasing == plus_increases) ? -key : key;
+    sort(key);
+}
+
+bool TableModel::sorted_increasing() const {
+    if (sort_key_ == 0) return true;
+    return (sort_key_ > 0) != key_sorts_largest_first(std::abs(sort_key_));
+}
+
 std::vector<MenuItem> TableModel::sort_menu() const {
     std::vector<int> keys;
     switch (mode_) {
@@ -1076,8 +1143,10 @@ std::vector<MenuItem> TableModel::sort_menu() const {
                     : mode_ == Mode::Alpha ? "By alpha-decay Energy"
                                            : "By EC-decay Energy";
         if (k == 4 && mode_ != Mode::Level) label = "By JPi(f)";
-        bool decrease = sort_key_ == k;
-        if (k == 12) decrease = !decrease;
+        // The label says what the command does to the values: the same key
+        // again flips the direction, another key starts with +key.
+        const int next = std::abs(sort_key_) == k ? -sort_key_ : k;
+        const bool decrease = (next > 0) == key_sorts_largest_first(k);
         std::string text(label);
         text += decrease ? " (decrease)" : " (increase)";
         out.push_back({k, c->command, std::move(text)});
@@ -1166,13 +1235,16 @@ std::vector<ExportDef> export_defs(Mode m) {
     }
 }
 
-// Symbols of the markers in a marked-up cell.
+// Symbols of the footnote markers in a marked-up cell. A link (a band's
+// number, a cross-reference flag) is the cell's own text, no symbol.
 std::string marker_symbols(std::string_view cell) {
     std::string out;
     for (std::size_t i = 0; i + 4 < cell.size(); ++i)
-        if (cell[i] == '\x03' || cell[i] == '\x04') {
+        if (cell[i] == '\x04') {
             out += cell[i + 4];
             i += 4;
+        } else if (cell[i] == '\x03') {
+            i += 3;
         }
     return out;
 }
@@ -1194,6 +1266,16 @@ std::vector<ExportColumn> TableModel::export_columns() const {
 std::vector<ExportRow> TableModel::export_rows() const {
     std::vector<ExportRow> out;
     if (!data_) return out;
+    out.reserve(order_.size());
+    for_each_export_row([&](ExportRow& r) {
+        out.push_back(std::move(r));
+        return true;
+    });
+    return out;
+}
+
+bool TableModel::for_each_export_row(const std::function<bool(ExportRow&)>& take) const {
+    if (!data_) return true;
     std::vector<ExportDef> defs;
     const std::size_t limit = mode_ == Mode::Level ? 16 : 14;
     for (const ExportDef& d : export_defs(mode_))
@@ -1206,17 +1288,18 @@ std::vector<ExportRow> TableModel::export_rows() const {
     };
     const auto& levels = data_->levels();
     const auto& gammas = data_->gammas();
-    out.reserve(order_.size());
+    ExportRow er;
     for (int row : order_) {
         const int rec = rows_[static_cast<std::size_t>(row)];
-        ExportRow er;
+        er = ExportRow{};
         er.record = rec;
         const Level* lv = level_of_row(rec);
         const Gamma* gm = mode_ == Mode::Gamma ? &gammas[static_cast<std::size_t>(rec)] : nullptr;
         const Decay* dc =
             (mode_ != Mode::Level && mode_ != Mode::Gamma) ? &data_->decays()[static_cast<std::size_t>(rec)] : nullptr;
-        const bool unplaced = gm && (gm->final < 0 || gm->final >= data_->nLevel());
-        const Level* fl = gm && !unplaced ? &levels[static_cast<std::size_t>(gm->final)] : nullptr;
+        const Level* fl = gm && gm->final >= 0 && gm->final < data_->nLevel()
+                              ? &levels[static_cast<std::size_t>(gm->final)]
+                              : nullptr;
         for (const ExportDef& d : defs) {
             std::string v, u;
             switch (d.kind) {
@@ -1242,7 +1325,10 @@ std::vector<ExportRow> TableModel::export_rows() const {
                 if (lv) v = lv->J;
                 break;
             case ColumnKind::JPIF:
-                if (fl) v = fl->J;
+                if (fl)
+                    v = fl->J;
+                else if (lv)
+                    v = kUnknownFinal;
                 break;
             case ColumnKind::T:
                 if (lv) v = lv->T, u = lv->DT;
@@ -1280,14 +1366,23 @@ std::vector<ExportRow> TableModel::export_rows() const {
             er.uncs.push_back(std::move(u));
         }
         if (!(selected_ & bits::dEg)) er.more_gamma_uncs.assign(er.more_gamma_uncs.size(), std::string());
-        out.push_back(std::move(er));
+        if (!take(er)) return false;
     }
-    return out;
+    return true;
 }
 
 std::string TableModel::export_text() const {
     std::string out;
-    if (!data_) return out;
+    (void)write_text([&](std::string_view piece) {
+        out += piece;
+        return true;
+    });
+    return out;
+}
+
+bool TableModel::write_text(const TextSink& put) const {
+    if (!data_) return true;
+    std::string out;
     out += title_;
     out += '\n';
     const std::vector<ExportColumn> cols = export_columns();
@@ -1307,7 +1402,9 @@ std::string TableModel::export_text() const {
     int eg_col = -1;
     for (std::size_t k = 0; k < cols.size(); ++k)
         if (mode_ == Mode::Level && cols[k].name == "Eg") eg_col = static_cast<int>(k);
-    for (const ExportRow& r : export_rows()) {
+    if (!put(out)) return false;
+    return for_each_export_row([&](const ExportRow& r) {
+        out.clear();
         line.clear();
         for (std::size_t k = 0; k < cols.size(); ++k) line.push_back(joined(r.values[k], r.uncs[k], cols[k].with_unc));
         put_line(line);
@@ -1317,8 +1414,8 @@ std::string TableModel::export_text() const {
                 joined(r.more_gamma_values[g], r.more_gamma_uncs[g], cols[static_cast<std::size_t>(eg_col)].with_unc);
             put_line(line);
         }
-    }
-    return out;
+        return put(out);
+    });
 }
 
 std::string export_cell(std::string_view value, std::string_view unc, bool with_unc) {
@@ -1349,7 +1446,16 @@ void csv_field(std::string& out, std::string_view f) {
 
 std::string TableModel::export_csv() const {
     std::string out;
-    if (!data_) return out;
+    (void)write_csv([&](std::string_view piece) {
+        out += piece;
+        return true;
+    });
+    return out;
+}
+
+bool TableModel::write_csv(const TextSink& put) const {
+    if (!data_) return true;
+    std::string out;
     const std::vector<ExportColumn> cols = export_columns();
     bool first = true;
     auto field = [&](std::string_view f) {
@@ -1362,7 +1468,9 @@ std::string TableModel::export_csv() const {
         if (c.with_unc) field("d" + c.name);
     }
     out += "\r\n";
-    for (const ExportRow& r : export_rows()) {
+    if (!put(out)) return false;
+    return for_each_export_row([&](const ExportRow& r) {
+        out.clear();
         first = true;
         for (std::size_t k = 0; k < cols.size(); ++k) {
             std::string v = r.values[k], u = r.uncs[k];
@@ -1377,11 +1485,17 @@ std::string TableModel::export_csv() const {
             if (cols[k].with_unc) field(u);
         }
         out += "\r\n";
-    }
-    return out;
+        return put(out);
+    });
 }
 
 bool save_text(const std::string& path, std::string_view text, std::string& error) {
+    return save_with(
+        path, [&](const TableModel::TextSink& put) { return put(text); }, error);
+}
+
+bool save_with(const std::string& path, const std::function<bool(const TableModel::TextSink&)>& write,
+               std::string& error) {
     auto fail = [&] {
         error = "ERROR: Can't open file \r\n\"" + path + "\" for SaveAs";
         return false;
@@ -1389,7 +1503,8 @@ bool save_text(const std::string& path, std::string_view text, std::string& erro
     const std::string tmp = path + ".kestrova-tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return fail();
-    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    const bool written =
+        write([&](std::string_view piece) { return std::fwrite(piece.data(), 1, piece.size(), f) == piece.size(); });
     const bool flushed = std::fflush(f) == 0;
     const bool closed = std::fclose(f) == 0;
     std::error_code ec;

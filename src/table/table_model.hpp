@@ -8,6 +8,7 @@
 // cells out and paints them on a gfx::Canvas.
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -53,10 +54,14 @@ struct ColumnCheckBox {
 };
 // The check boxes of a mode's dialog, in bit order.
 std::vector<ColumnCheckBox> column_check_boxes(Mode m);
-// A click on a check box: toggles the bit; unchecking a value unchecks its
-// uncertainty, checking an uncertainty checks its value; a bit outside
-// `available` (grey) cannot be selected.
-std::uint32_t toggle_column_bit(std::uint32_t selected, std::uint32_t available, std::uint32_t bit);
+// A click on a check box of mode `m`'s dialog: toggles the bit; unchecking
+// a value unchecks its uncertainty, checking an uncertainty checks its
+// value; a bit outside `available` (grey) cannot be selected. Only a value
+// and its own uncertainty are coupled: L and the band flag, J(i) and J(f)
+// are independent boxes.
+std::uint32_t toggle_column_bit(Mode m, std::uint32_t selected, std::uint32_t available, std::uint32_t bit);
+// The uncertainty bit of a value bit in mode `m` (0: none).
+std::uint32_t uncertainty_bit(Mode m, std::uint32_t value_bit);
 
 // What a column shows.
 enum class ColumnKind : std::uint8_t {
@@ -101,6 +106,10 @@ struct SortCommand {
     std::string_view label;
 };
 const SortCommand* sort_command(int key);  // nullptr for an unknown key
+// Whether the first run of sort key `key` (the positive signed key) puts
+// the largest values first: RI, EC intensity, total intensity, half-life and
+// hindrance factor. Every other key puts the smallest first.
+bool key_sorts_largest_first(int key);
 // The key of a sort command number (180 -> 1, ...); 0 when none.
 int sort_key_of_command(int command);
 // The mode of a mode command (137 level, 138 gamma, 177 beta, 176 alpha,
@@ -144,6 +153,9 @@ struct ExportRow {
 
 inline constexpr std::string_view kNoData = "This data set does not contain levels or gammas.";
 inline constexpr std::string_view kUnknownComment = "Unable to find the comment.";
+// The final spin-parity of a gamma under a level whose final level is not
+// known.
+inline constexpr std::string_view kUnknownFinal = "?";
 
 class TableModel {
 public:
@@ -200,6 +212,13 @@ public:
     // direction, another key sorts ascending (+key).
     void sort(int key);
     int current_sort() const { return sort_key_; }
+    // Sorts by key `key` with its values increasing (smallest first) or
+    // decreasing, whatever the key's own sign convention: "KEY" and "KEY-"
+    // of the command line.
+    void sort_by_value(int key, bool increasing);
+    // Whether the current sort lists the values increasing (true also when
+    // there is no current key).
+    bool sorted_increasing() const;
     // Back to data-set order with no current key.
     void reset_order();
     // The "&Sorting" menu of the mode.
@@ -219,6 +238,14 @@ public:
     std::vector<ExportColumn> export_columns() const;
     // Rows in display order.
     std::vector<ExportRow> export_rows() const;
+    // The same rows one at a time, without keeping them: `take` may move
+    // from its row; false from it stops (and is returned).
+    bool for_each_export_row(const std::function<bool(ExportRow&)>& take) const;
+    // Where a streamed export goes piece by piece; false stops it.
+    using TextSink = std::function<bool(std::string_view)>;
+    // export_text and export_csv streamed: false when `put` refused a piece.
+    bool write_text(const TextSink& put) const;
+    bool write_csv(const TextSink& put) const;
     // "Save &As..." text: the title, a header line and one line per row.
     std::string export_text() const;
     // The same rows as comma-separated values (RFC 4180): one header row,
@@ -233,7 +260,9 @@ private:
     void build_rows();
     void build_cells();
     void build_comment_cells();
-    std::string comment_cell(int record) const;
+    // The comments column of a record; `comments`: the indices of the
+    // comments attached to it.
+    std::string comment_cell(int record, const std::vector<int>& comments) const;
     void add_cell_markers(int record, std::vector<std::string>& cells) const;
     int add_link(int group, int index);
     bool level_selected(int level) const;
@@ -241,6 +270,9 @@ private:
     bool gamma_selected(int gamma) const;
     char comment_symbol(int comment) const;
     const ensdf::Level* level_of_row(int record) const;
+    // The level a gamma follows in the data set; -1 for a gamma given before
+    // the first level (unplaced).
+    int gamma_initial(int gamma) const;
 
     const ensdf::Ensdf* data_ = nullptr;
     const ensdf::LevelSelection* selection_ = nullptr;
@@ -270,5 +302,9 @@ char footnote_symbol(int n);
 // the message "ERROR: Can't open file \r\n\"%s\" for SaveAs" in `error`;
 // an existing file is then left untouched.
 bool save_text(const std::string& path, std::string_view text, std::string& error);
+// The same for a text written piece by piece by `write` (false: a piece
+// could not be written).
+bool save_with(const std::string& path, const std::function<bool(const TableModel::TextSink&)>& write,
+               std::string& error);
 
 }  // namespace kestrova::table

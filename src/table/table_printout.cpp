@@ -6,8 +6,8 @@ namespace kestrova::table {
 
 namespace {
 
-// Less of the comment column than this on the page: it is not printed.
-constexpr int kMinPrintedComments = 100;
+// The least width of the printed comment column.
+constexpr int kMinCommentColumn = 200;
 
 constexpr const char* kPaneTitle[4] = {"{UGeneral Comments}", "{UFootnotes}", "", "{UXreferences}"};
 
@@ -60,12 +60,19 @@ std::vector<int> TablePrintContent::line_tops(gfx::Canvas& canvas, int s, int pa
         const auto& x = layout_.x();
         for (std::size_t c = 0; c < cols.size() && c + 2 < x.size(); ++c)
             if (cols[c].kind == ColumnKind::Comments) {
-                comment_width_ = print::table_comment_width(page_width, x[c + 1], x[1], x[1]);
-                g.comment_width = comment_width_;
-                // When the other columns fill the page the comments would lie
-                // beyond its edge and leave only their rows' height behind as
-                // empty space: they are not printed then.
-                layout_.layout(canvas, model_, g, page_width - x[c + 1] >= kMinPrintedComments);
+                // The comment column takes what the other columns leave of
+                // the page. Where that is less than its least width the
+                // column would run past the page's edge: each row's comment
+                // goes under the row instead, across the page.
+                const int room = page_width - (x[c + 1] - x[1]) - 3 * x[1];
+                if (room >= kMinCommentColumn) {
+                    comment_width_ = print::table_comment_width(page_width, x[c + 1], x[1], x[1]);
+                    g.comment_width = comment_width_;
+                    layout_.layout(canvas, model_, g);
+                } else {
+                    comment_width_ = std::max(print::pane_width(page_width, x[1]) - x[1], 50);
+                    layout_.layout(canvas, model_, g, true, comment_width_);
+                }
                 break;
             }
         const auto& rows = layout_.rows();

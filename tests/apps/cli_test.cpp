@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include <sys/wait.h>
@@ -153,5 +154,68 @@ TEST_F(CliTest, OutputLostToAFullDiskIsAFailure) {
         const CliRun r = kestrova::test::run_command(std::string(KESTROVA_CLI) + " " + args + " 2>&1 >/dev/full");
         EXPECT_EQ(r.status, 2) << args << "\n" << r.out;
         EXPECT_NE(r.out.find("could not be written"), std::string::npos) << args << "\n" << r.out;
+    }
+}
+
+// Every JSON output goes through one writer: a data set whose identification
+// and band title hold Latin-1 bytes gives valid JSON (the bytes replaced)
+// from every command, never an abort.
+TEST_F(CliTest, JsonOfTextThatIsNotUtf8) {
+    const auto C = [](std::initializer_list<std::pair<int, std::string>> p) { return card(p); };
+    const std::string f = write("latin1.ens", lines({
+                                                  C({{1, "156DY"}, {10, "ADOPTED LEVELS, GAMMAS (caf\xe9)"}}),
+                                                  C({{1, "156DY"}, {7, "C"}, {8, "L"}, {10, "BAND(A)$bande \xe0 K=0"}}),
+                                                  C({{1, "156DY"}, {8, "L"}, {10, "0"}, {22, "0+"}, {77, "A"}}),
+                                                  C({{1, "156DY"}, {8, "L"}, {10, "100"}, {22, "2+"}, {77, "A"}}),
+                                                  C({{1, "156DY"}, {8, "G"}, {10, "100"}, {22, "100"}}),
+                                                  C({{1, "156DY"}, {8, "L"}, {10, "300"}, {22, "4+"}, {77, "A"}}),
+                                                  C({{1, "156DY"}, {8, "G"}, {10, "200"}, {22, "100"}}),
+                                              }));
+    const char* commands[] = {"bandplot FILE --json",     "bandplot FILE --band A --json",
+                              "table FILE --format json", "gate FILE --gate 0:1000 --json",
+                              "select FILE --band A",     "dump FILE"};
+    for (const char* command : commands) {
+        std::string args = command;
+        args.replace(args.find("FILE"), 4, f);
+        const CliRun r = run_cli(args + " 2>/dev/null");
+        SCOPED_TRACE(command);
+        ASSERT_EQ(r.status, 0) << r.out;
+        EXPECT_NO_THROW((void)nlohmann::json::parse(r.out)) << r.out;
+    }
+    const auto plot = nlohmann::json::parse(run_cli("bandplot " + f + " --json 2>/dev/null").out);
+    EXPECT_EQ(plot["series"][0]["name"], "ADOPTED LEVELS, GAMMAS (caf\xef\xbf\xbd)");
+}
+
+// Pictures past the pixel budget are refused up front, nothing written: the
+// chart zoomed 20 times over 16 x 16 boxes (28,800 pixels square), and a
+// BoxSize near the int range, which gave a negative picture size before.
+TEST_F(CliTest, ChartPicturesWithinThePixelBudget) {
+    const fs::path charts = fs::path(KESTROVA_SOURCE_DIR) / "data" / "chart";
+    for (const char* f : {"half-life.chr", "nerith.dat", "nerith.dcy"}) fs::copy_file(charts / f, dir_ / f);
+    std::string chr;
+    {
+        std::ifstream in(dir_ / "half-life.chr", std::ios::binary);
+        chr.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::size_t at = chr.find("BoxSize(80,80)");
+    ASSERT_NE(at, std::string::npos);
+    const std::string huge = write("huge-boxes.chr", chr.replace(at, 14, "BoxSize(2000000000,2000000000)"));
+    struct Case {
+        std::string args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {(dir_ / "half-life.chr").string() + " --zoom 20 --region 80:95,60:75", "million pixels allowed"},
+        {huge, "larger than a picture may be"},
+        {huge + " --region 80:95,60:75", "larger than a picture may be"},
+    };
+    for (const Case& c : cases) {
+        for (const char* ext : {"png", "svg"}) {
+            const fs::path out = dir_ / (std::string("x.") + ext);
+            const CliRun r = run_cli("chart " + c.args + " --out " + out.string());
+            EXPECT_EQ(r.status, 1) << c.args << ": " << r.out;
+            EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+            EXPECT_FALSE(fs::exists(out));
+        }
     }
 }

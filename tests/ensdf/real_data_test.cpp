@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <numeric>
 #include <string>
@@ -167,4 +169,68 @@ TEST(RealData, EmptyMassChainFile) {
     if (!fs::exists(p)) GTEST_SKIP() << "ensdf.297 not available";
     ASSERT_TRUE(read_file(p.string(), text, error));
     EXPECT_TRUE(scan_datasets(text).empty());
+}
+
+// A gamma whose final level lies below the level difference by the nuclear
+// recoil (capture gammas of light nuclei): the 6250 keV gamma of 2H(n,g)
+// from the 6257 keV capture state of 3H goes to the ground state.
+TEST(RealData, CaptureGammaFindsItsFinalLevelWithTheRecoil) {
+    std::string text;
+    auto e = find_dataset("ensdf.003", "2H(N,G) E=THERMAL", text);
+    if (!e) GTEST_SKIP() << "ensdf.003 not available";
+    bool found = false;
+    for (const auto& g : e->gammas()) {
+        if (g.E != "6250.258") continue;
+        found = true;
+        EXPECT_EQ(e->levels()[static_cast<std::size_t>(g.initial)].E, "6257.2482");
+        EXPECT_EQ(g.final, 0);
+        EXPECT_NEAR(recoil_energy(g.energy, 3), 6.99, 0.01);
+    }
+    EXPECT_TRUE(found);
+}
+
+// Over the distribution: the final levels the rule finds only with the
+// recoil taken off. There are such levels; the count and the first
+// examples are recorded.
+TEST(RealData, RecoilFindsFinalLevelsAcrossTheDistribution) {
+    const auto files = ensdf_files();
+    if (files.empty()) GTEST_SKIP() << "../shared/data/ensdf is not beside the repository";
+    constexpr std::size_t kStep = kestrova::test::kSanitized ? 25 : 1;  // a sample under the sanitizers
+    long found = 0;
+    std::vector<std::string> examples;
+    for (std::size_t fi = 0; fi < files.size(); fi += kStep) {
+        std::string text, error;
+        ASSERT_TRUE(read_file(files[fi].string(), text, error)) << error;
+        const auto index = scan_datasets(text);
+        for (std::size_t i = 0; i < index.size(); ++i) {
+            auto e = parse_dataset(text, index, i, true, nullptr);
+            if (!e || e->packed()) continue;
+            const int mass = mass_number(std::string_view(e->nucid()).substr(0, 3));
+            const auto& levels = e->levels();
+            for (int l = 1; l < e->nLevel(); ++l) {
+                const int end = levels[static_cast<std::size_t>(l) + 1].first_gamma;
+                for (int gi = levels[static_cast<std::size_t>(l)].first_gamma; gi < end; ++gi) {
+                    const Gamma& g = e->gammas()[static_cast<std::size_t>(gi)];
+                    if (g.final < 0 || !g.has_energy) continue;
+                    const double plain = levels[static_cast<std::size_t>(l)].energy - g.energy;
+                    if (final_level_of(levels, l, plain) >= 0) continue;  // found without the recoil
+                    const double recoil = recoil_energy(g.energy, mass);
+                    // Otherwise an FL= field placed it.
+                    if (final_level_of(levels, l, plain - recoil) != g.final) continue;
+                    ++found;
+                    if (examples.size() < 3)
+                        examples.push_back(files[fi].filename().string() + " " + e->dsid() + ": " + g.E + " from " +
+                                           levels[static_cast<std::size_t>(l)].E + " to " +
+                                           levels[static_cast<std::size_t>(g.final)].E + " (recoil " +
+                                           std::to_string(recoil) + " keV)");
+                }
+            }
+        }
+    }
+    EXPECT_GT(found, 0);
+    std::string listed;
+    for (const auto& x : examples) listed += x + "; ";
+    RecordProperty("recoil_finals", static_cast<int>(found));
+    RecordProperty("examples", listed);
+    std::printf("final levels found with the recoil: %ld; %s\n", found, listed.c_str());
 }

@@ -110,6 +110,35 @@ TEST_F(SchemeCli, WritesSvgPngAndPdfByExtension) {
     EXPECT_GE(w, 846u);
 }
 
+// The parent box stands in its own room above the scheme: every level's
+// line and the decay data's rows lie below it.
+TEST_F(SchemeCli, ParentBoxStandsClearOfTheScheme) {
+    if (without_qt()) GTEST_SKIP() << "kestrova-cli built without Qt";
+    const CliRun r = run(file_ + " --legend --parent --out " + out("parent.svg"));
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string svg = slurp(out("parent.svg"));
+    std::smatch box;
+    ASSERT_TRUE(
+        std::regex_search(svg, box, std::regex("<rect x=\"([0-9.]+)\" y=\"([0-9.]+)\" width=\"300\" height=\"150\"")));
+    const double box_bottom = std::stod(box[2].str()) + 150;
+    double highest_line = 1e9;
+    const std::regex line("points=\"([0-9.]+),([0-9.]+) ([0-9.]+),([0-9.]+) \"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), line); it != std::sregex_iterator(); ++it)
+        if ((*it)[2].str() == (*it)[4].str() && std::stod((*it)[1].str()) > 301)  // right of the box: levels
+            highest_line = std::min(highest_line, std::stod((*it)[2].str()));
+    EXPECT_LT(box_bottom + 20, highest_line) << "the box reaches down to a level's line";
+    // The top level's decay row ("7.512") is drawn below the box too.
+    const std::size_t at = svg.find(">7.512<");
+    ASSERT_NE(at, std::string::npos);
+    std::smatch y;
+    const std::string before = svg.substr(0, at);
+    const std::size_t text = before.rfind("<text");
+    ASSERT_NE(text, std::string::npos);
+    const std::string tag = before.substr(text);
+    ASSERT_TRUE(std::regex_search(tag, y, std::regex("\\sy=\"([0-9.]+)\"")));
+    EXPECT_GT(std::stod(y[1].str()), box_bottom);
+}
+
 TEST_F(SchemeCli, SelectionsLayersAndHeight) {
     if (without_qt()) GTEST_SKIP() << "kestrova-cli built without Qt";
     struct Case {

@@ -5,11 +5,11 @@
 
 #include <string>
 
-#include "scheme_test_support.hpp"
 #include "gfx/recording_canvas.hpp"
 #include "levelscheme/level_scheme.hpp"
 #include "levelscheme/scheme_printout.hpp"
 #include "print/printout.hpp"
+#include "scheme_test_support.hpp"
 
 namespace kestrova::print {
 namespace {
@@ -56,6 +56,36 @@ TEST(SchemePrintout, TiledPagesShowTheWholeScheme) {
         EXPECT_NE(shown.find(label), std::string::npos) << label;
     EXPECT_EQ(scheme.client_width(), 500);
     EXPECT_EQ(scheme.client_height(), 300);
+}
+
+// The 60Co beta-minus decay scheme with its decay rows (4 levels) is a
+// little wider than an A4 page: scaled to the page's width it fits one
+// page, levels, energies and half-lives together.
+TEST(SchemePrintout, SmallDecaySchemeOnOneA4Page) {
+    const auto d = levelscheme::test::load_dataset("ensdf.060", "60CO B- DECAY (1925.28 D)");
+    if (!d) GTEST_SKIP() << "no shared data";
+    levelscheme::LevelScheme scheme(d->ensdf.get(), {}, nullptr, nullptr);
+    scheme.set_show_handles(false);
+    scheme.toggle_legend();
+    SchemePrintContent content(scheme, "ensdf.060");
+    WindowPrintout printout(content, PrintKind::LevelView, scheme.title());
+    gfx::RecordingCanvas measure;
+    measure.set_printer(true);
+    ASSERT_EQ(printout.set_print_params(measure, {9921, 14031, 1200, 1200}, PageParams{}, nullptr), 1);
+    EXPECT_LT(printout.fit_scale(), 1.0);
+    EXPECT_GE(printout.fit_scale(), WindowPrintout::kLeastFitScale);
+    gfx::RecordingCanvas page;
+    page.set_printer(true);
+    printout.print_page(page, 1);
+    const std::string shown = page.shown_text();
+    for (const char* label : {"1332.508", "2158.612", "2505.748", "3.3 ps", "0.9 ps", "7.512", "14.70"})
+        EXPECT_NE(shown.find(label), std::string::npos) << label;
+    // Everything lies within the page's margins (0.75 inch each side).
+    for (const auto& t : page.texts())
+        if (t.p.y > 1.0 * 1200 + 100 && t.p.y < 14031 - 1.0 * 1200) {
+            EXPECT_GE(t.p.x, 0.75 * 1200 - 1) << t.text;
+            EXPECT_LE(t.p.x + t.width, 9921 - 0.75 * 1200 + 1) << t.text;
+        }
 }
 
 }  // namespace

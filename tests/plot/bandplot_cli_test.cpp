@@ -114,12 +114,18 @@ TEST_F(BandPlotCli, RefusesBadInput) {
         {"--band A --out " + (dir_ / "plot.gif").string(), 1, "must end in .svg, .png or .pdf"},
         {"--band A --out /nonexistent-dir/plot.png", 2, "could not be written"},
         {"--ds 7 --json", 1, "--ds must be below"},
+        // Within the documented sizes, but 400 million pixels: refused up
+        // front, nothing drawn or written.
+        {"--band A --width 20000 --height 20000 --out " + (dir_ / "huge.png").string(), 1, "million pixels"},
+        {"--band A --width 20000 --height 20000 --out " + (dir_ / "huge.svg").string(), 1, "million pixels"},
     };
     for (const Case& c : cases) {
         const auto r = run_cli(args(c.args));
         EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
         EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     }
+    EXPECT_FALSE(fs::exists(dir_ / "huge.png"));
+    EXPECT_FALSE(fs::exists(dir_ / "huge.svg"));
 }
 
 }  // namespace

@@ -409,6 +409,34 @@ TEST(PrintCli, RefusesBadPagesAndMargins) {
         EXPECT_FALSE(fs::exists(pdf));
     }
     EXPECT_TRUE(fs::is_empty(dir.path));  // no temporary file left behind
+
+    // Margins that leave a sliver of a page: thousands of pages of the 60Ni
+    // table are refused before anything is written.
+    const auto sliver =
+        run_cli("print table " + file.string() + " --ds 47 --paper Letter --margins 5.2,5.2,4,4 --pdf " + pdf.string());
+    EXPECT_EQ(sliver.status, 1) << sliver.out;
+    EXPECT_NE(sliver.out.find("pages, more than the 2000 allowed"), std::string::npos) << sliver.out;
+    EXPECT_TRUE(fs::is_empty(dir.path));
+}
+
+// A print stopped by a signal leaves no temporary file behind.
+TEST(PrintCli, StoppedPrintRemovesItsTemporaryFile) {
+    TempDir dir;
+    const fs::path ens = dir.path / "many.ens";
+    {
+        std::ofstream out(ens);
+        out << kestrova::test::card({{1, "152EU"}, {10, "ADOPTED LEVELS, GAMMAS"}}) << "\n";
+        for (int i = 0; i < 60000; ++i)
+            out << kestrova::test::card({{1, "152EU"}, {8, "L"}, {10, std::to_string(i)}, {22, "2+"}}) << "\n";
+    }
+    const fs::path pdf = dir.path / "many.pdf";
+    const auto r = kestrova::test::run_command("timeout -s TERM 1 " + std::string(KESTROVA_CLI) + " print table " +
+                                               ens.string() + " --pdf " + pdf.string() + " 2>&1");
+    if (r.status == 0) GTEST_SKIP() << "the print ended before the signal";
+    EXPECT_EQ(r.status, 124) << r.out;
+    for (const auto& e : fs::directory_iterator(dir.path))
+        EXPECT_EQ(e.path().filename().string().rfind(".kestrova-print-", 0), std::string::npos) << e.path();
+    EXPECT_FALSE(fs::exists(pdf));
 }
 
 }  // namespace

@@ -126,9 +126,33 @@ TEST(Printout, EdgeCases) {
              EXPECT_EQ(p.window_start(3).y, -560);
              EXPECT_EQ(p.window_start(4).x - p.window_start(1).x, 700 - 120);
          }},
+        {"a drawing wider than the page that fits it scaled to its width prints on one page", PrintKind::LevelView,
+         [](FakeContent& v, PageParams&, Device&) {
+             v.size = {1000, 500};  // 0.7 of it: 700 x 350
+         },
+         1,
+         [](WindowPrintout& p, FakeContent&) {
+             EXPECT_DOUBLE_EQ(p.fit_scale(), 0.7);
+             RecordingCanvas page;
+             p.print_page(page, 1);
+             bool found = false;
+             for (const auto& r : page.records())
+                 if (r.kind == RecordingCanvas::Kind::FillRect && r.color == gfx::rgb(1, 2, 3)) {
+                     found = true;
+                     EXPECT_NEAR(r.rect.left, 75, 1e-6);
+                     EXPECT_NEAR(r.rect.right - r.rect.left, 700, 1e-6);
+                     EXPECT_NEAR(r.rect.bottom - r.rect.top, 350, 1e-6);
+                 }
+             EXPECT_TRUE(found);
+         }},
+        {"a drawing that would print at less than half its size is tiled", PrintKind::LevelView,
+         [](FakeContent& v, PageParams&, Device&) {
+             v.size = {1500, 500};
+         },
+         3, [](WindowPrintout& p, FakeContent&) { EXPECT_DOUBLE_EQ(p.fit_scale(), 1.0); }},
         {"no number on the first page, - 2 - on the second", PrintKind::LevelView,
          [](FakeContent& v, PageParams& pp, Device&) {
-             v.size = {1000, 500};
+             v.size = {600, 1500};
              pp.include_page_number_on_first_page = false;
          },
          2,
@@ -196,15 +220,39 @@ TEST(Printout, EdgeCases) {
              ASSERT_GE(p.page_starts().size(), 2u);
              EXPECT_EQ(p.page_starts()[1], (WindowPrintout::PageStart{TableRows, 87, 0}));
          }},
-        {"a page break inside a line carries the rest of it over with an offset", PrintKind::TableView,
+        {"a line the page end would cut starts the next page whole", PrintKind::TableView,
          [](FakeContent& v, PageParams&, Device&) {
              v.lh = 10;
              for (int i = 0; i < 100; ++i) v.lines[TableRows].push_back(i * 14);  // lines 14 apart
          },
          2,
          [](WindowPrintout& p, FakeContent&) {
-             // The page ends at 870: line 62 (top 868) goes on after its first 2 units.
-             EXPECT_EQ(p.page_starts()[1], (WindowPrintout::PageStart{TableRows, 62, 2}));
+             // The page ends at 878: line 62 (868 to 882) goes over whole.
+             EXPECT_EQ(p.page_starts()[1], (WindowPrintout::PageStart{TableRows, 62, 0}));
+         }},
+        {"lines closer than the line height break between lines on every page", PrintKind::TableView,
+         [](FakeContent& v, PageParams&, Device&) {
+             v.lh = 17;
+             v.shown_sections = {GeneralComments, TableRows};
+             for (int i = 0; i < 400; ++i) v.lines[GeneralComments].push_back(i * 16);  // a pane's lines
+             v.rows(TableRows, 10);
+         },
+         8,
+         [](WindowPrintout& p, FakeContent& v) {
+             for (const auto& start : p.page_starts()) {
+                 EXPECT_EQ(start.offset, 0) << start.section << " " << start.line;
+                 (void)v;
+             }
+         }},
+        {"a line taller than a page goes on over the next page", PrintKind::TableView,
+         [](FakeContent& v, PageParams&, Device&) {
+             v.lh = 10;
+             v.lines[TableRows] = {0, 2000};  // the first line is 2000 units tall
+         },
+         3,
+         [](WindowPrintout& p, FakeContent&) {
+             ASSERT_GE(p.page_starts().size(), 2u);
+             EXPECT_EQ(p.page_starts()[1], (WindowPrintout::PageStart{TableRows, 0, 878}));
          }},
         {"a hidden pane adds no section and no page", PrintKind::TableView,
          [](FakeContent& v, PageParams&, Device&) {
@@ -230,6 +278,35 @@ TEST(Printout, EdgeCases) {
              print(p, 1);
              print(p, 2);
              EXPECT_EQ(v.headings, (std::vector<int>{GeneralComments, TableRows, TableRows}));
+         }},
+        {"every page sets its clip to the whole sheet before the furniture", PrintKind::TableView,
+         // A paint device that starts a new page with the last page's clip
+         // (the print preview's) would hide the file line, the page number
+         // and the date of every page after the first.
+         [](FakeContent& v, PageParams&, Device&) {
+             v.lh = 10;
+             v.rows(TableRows, 300);
+         },
+         4,
+         [](WindowPrintout& p, FakeContent&) {
+             for (int n = 1; n <= p.page_count(); ++n) {
+                 RecordingCanvas page;
+                 p.print_page(page, n);
+                 const auto& r = page.records();
+                 const auto first_text = std::find_if(
+                     r.begin(), r.end(), [](const auto& x) { return x.kind == RecordingCanvas::Kind::Text; });
+                 ASSERT_NE(first_text, r.end());
+                 EXPECT_NE(first_text->text.find("ensdf.060"), std::string::npos);  // the file line first
+                 const auto clip = std::find_if(r.begin(), first_text,
+                                                [](const auto& x) { return x.kind == RecordingCanvas::Kind::Clip; });
+                 ASSERT_NE(clip, first_text) << "page " << n;
+                 EXPECT_DOUBLE_EQ(clip->rect.left, 0);
+                 EXPECT_DOUBLE_EQ(clip->rect.right, 850);
+                 EXPECT_DOUBLE_EQ(clip->rect.bottom, 1100);
+                 const auto reset = std::find_if(
+                     clip, first_text, [](const auto& x) { return x.kind == RecordingCanvas::Kind::ResetClip; });
+                 EXPECT_NE(reset, first_text) << "page " << n;
+             }
          }},
         {"a paginated view lays itself out for the screen again when printing ends", PrintKind::NSR,
          [](FakeContent& v, PageParams&, Device&) { v.rows(0, 5); }, 1,

@@ -53,6 +53,57 @@ TEST(PrintPreview, CaptionAndPageTurning) {
     EXPECT_TRUE(sink.items.empty());
 }
 
+// Every page of the preview carries the file line, the page number and the
+// date as the printed pages do: dark pixels in the band of the file line
+// at the top and of the date at the bottom of pages 1 and 2.
+class Lines final : public PrintContent {
+public:
+    std::string file_line() const override { return "/data/ensdf.060; 60CO B- DECAY (1925.28 D)"; }
+    int line_height(gfx::Canvas&) override { return 17; }
+    std::vector<int> sections() const override { return {TableRows}; }
+    std::vector<int> line_tops(gfx::Canvas&, int, int) override {
+        std::vector<int> t;
+        for (int i = 0; i < 120; ++i) t.push_back(i * 17);
+        return t;
+    }
+};
+
+TEST(PrintPreview, EveryPageHasItsFurniture) {
+    Lines lines;
+    WindowPrintout printout(lines, PrintKind::TableView, "60NI:Levels");
+    printout.set_date_text("Sat Dec 12 18:00:00 2026");
+    PrintPreviewDialog dialog(printout, PageParams{});
+    dialog.printer().setPageSize(QPageSize(QPageSize::A4));
+    dialog.resize(600, 900);
+    dialog.show();
+    dialog.preview()->updatePreview();
+    QApplication::processEvents();
+    ASSERT_GE(dialog.page_count(), 2);
+    auto dark_rows = [&](int page) {
+        dialog.preview()->setCurrentPage(page);
+        QApplication::processEvents();
+        const QImage img = dialog.preview()->grab().toImage();
+        // The page: the white area's rows; its top and bottom twentieth
+        // hold the file line, the date and the producer line, nothing else.
+        int top = -1, bottom = -1;
+        const int x = img.width() / 2;
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) > 250) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        int dark = 0;
+        for (int y = top; y >= 0 && y <= bottom; ++y) {
+            if (y > top + (bottom - top) / 20 && y < bottom - (bottom - top) / 20) continue;
+            for (int xx = 0; xx < img.width(); ++xx) dark += qGray(img.pixel(xx, y)) < 128;
+        }
+        return dark;
+    };
+    const int one = dark_rows(1), two = dark_rows(2);
+    EXPECT_GT(one, 0);
+    EXPECT_GT(two, one / 2) << "page 2 lost its file line, number or date";
+}
+
 TEST(PrintPreview, PageSetupRefusesMarginsThatLeaveNoRoom) {
     PageParams params;
     CollectingSink sink;

@@ -72,3 +72,30 @@ TEST(TableViewQt, HeaderClicksSortAndMarkersShowTheirComment) {
 
 }  // namespace
 }  // namespace kestrova::table::qt
+
+namespace kestrova::table::qt {
+namespace {
+
+// A pane the user closed stays closed when another mode (or the same one
+// with other columns) is chosen; a pane closed for having no entries opens
+// again where it has some.
+TEST(TableViewQt, ChoosingAModeKeepsClosedPanesClosed) {
+    auto d = levelscheme::test::load_dataset("ensdf.060", "ADOPTED LEVELS, GAMMAS", "60NI");
+    if (!d) GTEST_SKIP() << "no shared data";
+    TableView view(d->ensdf.get(), nullptr, false);
+    ASSERT_TRUE(view.pane_open(0) && view.pane_open(1) && view.pane_open(2));
+    view.toggle_general_comments();
+    ASSERT_FALSE(view.pane_open(0));
+    view.set_mode(static_cast<int>(Mode::Gamma), view.model().CheckEmptyFields(Mode::Gamma));
+    EXPECT_FALSE(view.pane_open(0));  // closed by the user
+    EXPECT_FALSE(view.pane_open(1));  // no cross references in the gamma table
+    EXPECT_TRUE(view.pane_open(2));
+    view.set_mode(static_cast<int>(Mode::Level), view.model().CheckEmptyFields(Mode::Level));
+    EXPECT_FALSE(view.pane_open(0));
+    EXPECT_TRUE(view.pane_open(1));  // its entries are back
+    view.toggle_general_comments();
+    EXPECT_TRUE(view.pane_open(0));
+}
+
+}  // namespace
+}  // namespace kestrova::table::qt

@@ -195,3 +195,81 @@ TEST(TableRealData, ExportsOfThreeTablesReadBack) {
 
 }  // namespace
 }  // namespace kestrova::table
+
+namespace kestrova::table {
+namespace {
+
+// 60Ni adopted levels: blank lines of its tabular comments are blank pane
+// entries (no "(null)"), and the band cell is the band's flag ("A", not the
+// flag and the first digit of its band number).
+TEST(TableRealData, SixtyNickelPanesAndBandCells) {
+    auto ni = load_dataset("ensdf.060", "ADOPTED LEVELS, GAMMAS", "60NI");
+    if (!ni) GTEST_SKIP() << "no shared data";
+    for (const Mode mode : {Mode::Level, Mode::Gamma}) {
+        TableModel m(ni->ensdf.get(), nullptr, false);
+        m.select(mode);
+        int blank = 0;
+        for (const auto* pane : {&m.general_comments(), &m.footnotes(), &m.xreferences()})
+            for (const std::string& entry : *pane) {
+                EXPECT_FALSE(entry.empty());
+                blank += entry == " ";
+            }
+        EXPECT_GT(blank, 0) << "the tabular comments' blank lines";
+    }
+    TableModel m(ni->ensdf.get(), nullptr, false);
+    const auto j = table_json(m);
+    std::size_t c = 0;
+    while (c < j["columns"].size() && j["columns"][c] != "C") ++c;
+    ASSERT_LT(c, j["columns"].size());
+    int banded = 0;
+    for (const auto& row : j["rows"]) {
+        const std::string cell = row["cells"][c];
+        if (cell.empty()) continue;
+        ++banded;
+        EXPECT_EQ(cell.size(), 1u) << cell;
+        EXPECT_FALSE(cell[0] >= '0' && cell[0] <= '9') << cell;
+    }
+    EXPECT_GT(banded, 0);
+}
+
+// 2H(n,g): the 6250 keV capture gamma from the 6257 keV level is placed
+// (its final level found with the recoil) and keeps its level in the
+// table; 152Tm EC decay: the gammas before the first level are unplaced and
+// sort last by level energy in both directions.
+TEST(TableRealData, GammasAndTheirLevels) {
+    auto h3 = load_dataset("ensdf.003", "2H(N,G) E=THERMAL");
+    auto tm = load_dataset("ensdf.152", "152TM EC DECAY (8.0 S)");
+    if (!h3 || !tm) GTEST_SKIP() << "no shared data";
+    {
+        TableModel m(h3->ensdf.get(), nullptr, false);
+        m.select(Mode::Gamma);
+        bool found = false;
+        for (const ExportRow& r : m.export_rows()) {
+            if (r.values[0] != "6250.258") continue;
+            found = true;
+            EXPECT_EQ(r.values[1], "6257.2482");
+        }
+        EXPECT_TRUE(found);
+    }
+    TableModel m(tm->ensdf.get(), nullptr, false);
+    m.select(Mode::Gamma);
+    const int first_level_gamma = tm->ensdf->levels().front().first_gamma;
+    ASSERT_GT(first_level_gamma, 0);
+    for (int round = 0; round < 2; ++round) {
+        m.sort(1);
+        const auto rows = m.export_rows();
+        bool unplaced_seen = false;
+        for (const ExportRow& r : rows) {
+            const bool unplaced = r.record < first_level_gamma;
+            EXPECT_TRUE(!unplaced_seen || unplaced) << "placed gamma " << r.record << " after an unplaced one";
+            unplaced_seen = unplaced_seen || unplaced;
+            if (unplaced) {
+                EXPECT_EQ(r.values[1], "");  // E
+            }
+        }
+        EXPECT_TRUE(unplaced_seen);
+    }
+}
+
+}  // namespace
+}  // namespace kestrova::table

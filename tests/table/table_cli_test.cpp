@@ -51,7 +51,7 @@ protected:
 };
 
 TEST_F(TableCli, TextCsvAndJson) {
-    const auto text = run_cli("table " + file_ + " --mode gammas --sort 7");
+    const auto text = run_cli("table " + file_ + " --mode gammas --sort 7-");
     ASSERT_EQ(text.status, 0) << text.out;
     std::istringstream in(text.out);
     std::string title, header, first;
@@ -78,6 +78,48 @@ TEST_F(TableCli, TextCsvAndJson) {
     EXPECT_EQ(j["rows"][0]["cells"][0], "200");
     // The RI marker resolved to the comment's symbol (a dagger).
     EXPECT_EQ(j["rows"][1]["cells"][4], "30\xe2\x80\xa0");
+}
+
+// "KEY" sorts the values increasing and "KEY-" decreasing, for every key:
+// RI and the level energy alike (a missing RI stays last).
+TEST_F(TableCli, SortKeysIncreaseAndDecrease) {
+    struct Case {
+        const char* sort;
+        std::vector<int> records;
+    };
+    const Case cases[] = {
+        {"7", {0, 1, 2}},   // RI 30, 100, none
+        {"7-", {1, 0, 2}},  // RI 100, 30, none
+        {"2", {1, 0, 2}},   // 200, 500, 700 keV
+        {"2-", {2, 0, 1}},
+        {"7,1-", {1, 2, 0}},  // by RI, then level energy decreasing: the 700 keV level's gammas first
+    };
+    for (const Case& c : cases) {
+        const auto r = run_cli("table " + file_ + " --mode gammas --format json --sort " + c.sort);
+        ASSERT_EQ(r.status, 0) << c.sort << ": " << r.out;
+        std::vector<int> records;
+        const auto j = nlohmann::json::parse(r.out);
+        for (const auto& row : j["rows"]) records.push_back(row["record"]);
+        EXPECT_EQ(records, c.records) << c.sort;
+    }
+}
+
+// The JSON written row by row is the table's JSON object; CSV and text are
+// written as they are made too, to a file as to standard output.
+TEST_F(TableCli, StreamedFormatsAreWhole) {
+    for (const char* mode : {"levels", "gammas"}) {
+        const auto json = run_cli(std::string("table ") + file_ + " --mode " + mode + " --format json");
+        ASSERT_EQ(json.status, 0) << json.out;
+        const auto j = nlohmann::json::parse(json.out);
+        EXPECT_EQ(j["mode"], mode);
+        EXPECT_FALSE(j["rows"].empty());
+        const std::string out = (dir_ / (std::string(mode) + ".json")).string();
+        ASSERT_EQ(run_cli(std::string("table ") + file_ + " --mode " + mode + " --format json --out " + out).status, 0);
+        std::ifstream in(out);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        EXPECT_EQ(ss.str(), json.out);
+    }
 }
 
 TEST_F(TableCli, OutputFileAndFilter) {
@@ -112,6 +154,46 @@ TEST_F(TableCli, Refusals) {
         EXPECT_EQ(r.status, c.status) << c.args << ": " << r.out;
         EXPECT_NE(r.out.find(c.says), std::string::npos) << c.args << ": " << r.out;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The distribution's 152Tm EC decay (8.0 s): its gammas listed before the
+// first level are unplaced and carry no level energy, J or T in any export.
+TEST(TableCliRealData, UnplacedGammasCarryNoLevel) {
+    const fs::path f = kestrova::test::shared_data() / "ensdf" / "nndc-2023-11" / "ensdf.152";
+    if (!fs::exists(f)) GTEST_SKIP() << "no shared data at " << f;
+    const auto r = run_cli("table " + f.string() + " --ds 84 --mode gammas --format json");
+    ASSERT_EQ(r.status, 0) << r.out.substr(0, 300);
+    const auto j = nlohmann::json::parse(r.out);
+    ASSERT_NE(j["title"].get<std::string>().find("152TM EC DECAY (8.0 S)"), std::string::npos);
+    const auto& cols = j["columns"];
+    auto col = [&](const char* name) {
+        for (std::size_t k = 0; k < cols.size(); ++k)
+            if (cols[k] == name) return static_cast<int>(k);
+        return -1;
+    };
+    const int e = col("E"), ji = col("JPI(I)"), eg = col("Eg");
+    ASSERT_GE(e, 0);
+    ASSERT_GE(eg, 0);
+    int unplaced = 0, placed = 0;
+    for (const auto& row : j["rows"]) {
+        const auto& cells = row["cells"];
+        const std::string eg_cell = cells[static_cast<std::size_t>(eg)];
+        if (eg_cell.rfind("1063.0", 0) == 0 || eg_cell.rfind("1106.4", 0) == 0) {
+            ++unplaced;
+            EXPECT_EQ(cells[static_cast<std::size_t>(e)], "") << row;
+            if (ji >= 0) {
+                EXPECT_EQ(cells[static_cast<std::size_t>(ji)], "") << row;
+            }
+        } else if (cells[static_cast<std::size_t>(e)] != "") {
+            ++placed;
+        }
+    }
+    EXPECT_EQ(unplaced, 2);
+    EXPECT_GT(placed, 0);
 }
 
 }  // namespace

@@ -76,7 +76,30 @@ TEST(TableColumns, CheckBoxPairsAndGreyBoxes) {
         {0, all, bits::Comment, bits::Comment, "Comment has no pair"},
         {bits::Comment, all, bits::Xref, bits::Comment | bits::Xref, "Xref is not Comment's uncertainty"},
     };
-    for (const Case& c : cases) EXPECT_EQ(toggle_column_bit(c.selected, c.available, c.bit), c.expected) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(toggle_column_bit(Mode::Gamma, c.selected, c.available, c.bit), c.expected) << c.what;
+}
+
+// Only a value and its own uncertainty are coupled: the band flag is no
+// uncertainty of L, nor J(f) of J(i); the alpha table's HF and dHF (the same
+// bits) are a pair.
+TEST(TableColumns, OnlyValueAndUncertaintyAreCoupled) {
+    struct Case {
+        Mode mode;
+        std::uint32_t selected, bit, expected;
+        const char* what;
+    };
+    const std::uint32_t all = 0x3ffffff;
+    const Case cases[] = {
+        {Mode::Level, bits::L | bits::Band, bits::L, bits::Band, "unchecking L keeps the band"},
+        {Mode::Level, 0, bits::Band, bits::Band, "checking the band leaves L unchecked"},
+        {Mode::Gamma, bits::JPI | bits::JPIF, bits::JPI, bits::JPIF, "unchecking J(i) keeps J(f)"},
+        {Mode::Gamma, 0, bits::JPIF, bits::JPIF, "checking J(f) leaves J(i) unchecked"},
+        {Mode::Alpha, bits::L | bits::Band, bits::L, 0, "unchecking HF unchecks dHF"},
+        {Mode::Alpha, 0, bits::Band, bits::L | bits::Band, "checking dHF checks HF"},
+        {Mode::Level, 0, bits::dS, bits::S | bits::dS, "checking dS checks S"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(toggle_column_bit(c.mode, c.selected, all, c.bit), c.expected) << c.what;
 }
 
 TEST(TableColumns, AvailableMaskFollowsTheContent) {
@@ -176,6 +199,115 @@ TEST(TableSort, StableFirstOnTheFirstClickOnHalfLife) {
     EXPECT_TRUE(increase_shown);
     m.sort(12);
     EXPECT_EQ(shown(m), (std::vector<int>{1, 3, 0, 2}));
+}
+
+// A menu entry says what it does to the values, and "KEY"/"KEY-" of the
+// command line sort the values increasing/decreasing for every key, those
+// whose first click puts the largest first (RI, T) too.
+TEST(TableSort, LabelsAndDirectionsSayWhatHappensToTheValues) {
+    DataSet d("ADOPTED LEVELS, GAMMAS", " 78RB");
+    d.level("0", "0+", "STABLE").level("100", "2+", "1.5 PS").level("300", "1+", "3 NS");
+    gamma_rec(d, "200", "50");
+    gamma_rec(d, "300", "100");
+    gamma_rec(d, "150", "2");
+    auto e = d.build();
+    auto label = [](const TableModel& m, int key) {
+        for (const auto& item : m.sort_menu())
+            if (item.key == key) return item.label;
+        return std::string();
+    };
+    TableModel m(e.get(), nullptr, false);
+    m.select(Mode::Gamma);
+    EXPECT_EQ(label(m, 7), "By RI (decrease)");  // the first click: strongest first
+    m.sort(7);
+    EXPECT_EQ(shown(m), (std::vector<int>{1, 0, 2}));
+    EXPECT_FALSE(m.sorted_increasing());
+    EXPECT_EQ(label(m, 7), "By RI (increase)");
+    m.sort(7);
+    EXPECT_EQ(shown(m), (std::vector<int>{2, 0, 1}));
+    EXPECT_TRUE(m.sorted_increasing());
+    EXPECT_EQ(label(m, 2), "By gamma Energy (increase)");
+
+    struct Case {
+        Mode mode;
+        int key;
+        bool increasing;
+        std::vector<int> records;
+    };
+    const Case cases[] = {
+        {Mode::Gamma, 7, true, {2, 0, 1}},  {Mode::Gamma, 7, false, {1, 0, 2}}, {Mode::Gamma, 2, true, {2, 0, 1}},
+        {Mode::Gamma, 2, false, {1, 0, 2}}, {Mode::Level, 12, true, {1, 2, 0}}, {Mode::Level, 12, false, {0, 2, 1}},
+        {Mode::Level, 1, false, {2, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.key) + (c.increasing ? "" : "-"));
+        TableModel t(e.get(), nullptr, false);
+        t.select(c.mode);
+        t.sort_by_value(c.key, c.increasing);
+        EXPECT_EQ(shown(t), c.records);
+        EXPECT_EQ(t.sorted_increasing(), c.increasing);
+        // The same key again (a header click) turns the direction.
+        t.sort(c.key);
+        EXPECT_EQ(t.sorted_increasing(), !c.increasing);
+    }
+}
+
+// A gamma read before the first level belongs to no level: "Unplaced", and
+// no level energy, J or T in the cells, the exports and the sort keys. A
+// gamma under a level keeps that level when its final level is not found;
+// its final J reads "?".
+TEST(TableGammas, InitialLevelOfGammasWithoutAFinalLevel) {
+    DataSet d("ADOPTED LEVELS, GAMMAS");
+    d.gamma("999.9");  // before any level
+    d.level("0", "0+", "STABLE").level("1332.5", "2+", "0.7 PS").gamma("1332.5").gamma("500.0");
+    auto e = d.build();
+    ASSERT_EQ(e->gammas()[2].final, -1);  // 832.5 keV: no level there
+    TableModel m(e.get(), nullptr, false);
+    m.select(Mode::Gamma);
+    ASSERT_EQ(m.row_count(), 3u);
+    struct Want {
+        int record;
+        const char* E;
+        const char* J;
+        const char* JF;
+        bool has_T;
+    };
+    const Want wants[] = {
+        {0, "Unplaced", "", "", false},
+        {1, "1332.5", "2+", "0+", true},
+        {2, "1332.5", "2+", "?", true},
+    };
+    const auto cols = m.export_columns();
+    std::vector<ExportRow> rows = m.export_rows();
+    auto export_of = [&](int record, const std::string& name) {
+        for (const ExportRow& r : rows)
+            if (r.record == record)
+                for (std::size_t k = 0; k < cols.size(); ++k)
+                    if (cols[k].name == name) return r.values[k];
+        return std::string("(none)");
+    };
+    for (const Want& w : wants) {
+        SCOPED_TRACE(w.record);
+        const std::size_t row = static_cast<std::size_t>(w.record);  // rows in data-set order
+        ASSERT_EQ(m.record(row), w.record);
+        EXPECT_EQ(m.cell(row, static_cast<std::size_t>(column_of(m, ColumnKind::LevelE))), w.E);
+        EXPECT_EQ(m.cell(row, static_cast<std::size_t>(column_of(m, ColumnKind::JPII))), w.J);
+        EXPECT_EQ(m.cell(row, static_cast<std::size_t>(column_of(m, ColumnKind::JPIF))), w.JF);
+        EXPECT_EQ(m.cell(row, static_cast<std::size_t>(column_of(m, ColumnKind::T))).empty(), !w.has_T);
+        EXPECT_EQ(export_of(w.record, "E"), w.record == 0 ? "" : w.E);
+        EXPECT_EQ(export_of(w.record, "JPI(I)"), w.J);
+        EXPECT_EQ(export_of(w.record, "JPI(F)"), w.JF);
+        EXPECT_EQ(export_of(w.record, "T").empty(), !w.has_T);
+    }
+    const std::string json = table_json(m).dump();
+    EXPECT_EQ(json.find("\"0\""), std::string::npos) << json;  // no ground-state energy for the unplaced gamma
+    // By level energy and by J(i) the unplaced gamma is last both ways.
+    for (int key : {1, 5}) {
+        m.sort(key);
+        EXPECT_EQ(shown(m).back(), 0) << key;
+        m.sort(key);
+        EXPECT_EQ(shown(m).back(), 0) << key;
+    }
 }
 
 TEST(TableGammas, UnplacedGammaShowsUnplacedAndSortsByFinalSpinAsZero) {
@@ -424,6 +556,41 @@ TEST(TableLayoutTest, PaintDrawsOnlyRowsInTheRegionAndFindsMarkers) {
 }  // namespace
 // A PN record is read as a comment for its keynumbers; its option in
 // column 78 is no general comment (38Ar's adopted gammas showed a lone "6").
+// The band cell's JSON text is the band's flag alone, whatever its number.
+TEST(TableExport, BandCellIsItsFlag) {
+    DataSet d("ADOPTED LEVELS");
+    d.band('A', "Ground-state band").band('B', "Gamma band");
+    d.level("0", "0+", "", 'A').level("900", "2+", "", 'B');
+    auto e = d.build();
+    TableModel m(e.get(), nullptr, false);
+    const auto j = table_json(m);
+    std::size_t c = 0;
+    while (c < j["columns"].size() && j["columns"][c] != "C") ++c;
+    ASSERT_LT(c, j["columns"].size());
+    EXPECT_EQ(j["rows"][0]["cells"][c], "A");
+    EXPECT_EQ(j["rows"][1]["cells"][c], "B");
+}
+
+// The blank lines of a tabular comment stay blank lines of the pane: an
+// empty entry would read "(null)".
+TEST(TablePanes, BlankLinesOfATabularCommentAreNoNull) {
+    DataSet d("ADOPTED LEVELS");
+    d.record({{7, "t"}, {10, "  E(level)   L"}});
+    d.record({{7, "t"}});
+    d.record({{7, "t"}, {10, "     0       0"}});
+    d.level("0", "0+");
+    auto e = d.build();
+    TableModel m(e.get(), nullptr, false);
+    ASSERT_GE(m.general_comments().size(), 3u);
+    for (const std::string& entry : m.general_comments()) EXPECT_FALSE(entry.empty());
+    gfx::RecordingCanvas canvas;
+    for (const std::string& entry : m.general_comments()) {
+        mtext::MText t(entry);
+        t.draw(canvas, 0, 10);
+    }
+    EXPECT_EQ(canvas.shown_text().find("(null)"), std::string::npos);
+}
+
 TEST(TablePanes, ProductionNormalizationIsNoGeneralComment) {
     DataSet d("ADOPTED LEVELS, GAMMAS");
     d.record({{7, "C"}, {10, "a general remark"}});

@@ -80,13 +80,20 @@ TEST(TablePrintout, PanesAsSectionsAndCommentWidth) {
         print::Device device;
         std::vector<int> sections;
         int min_pages, max_pages;
-        int comment_width;  // 0: more than 200
+        int comment_width;  // 0: more than 200; -1: under the rows, within the page
     };
     const Case cases[] = {
         {"a short table fits one page", small, all, kA4, {0, 1, 2}, 1, 1, 0},
         {"400 general comments take pages", big, all, kA4, {0, 1, 2}, 3, 100, 0},
         {"a hidden pane adds no page", big, hidden, kA4, {1, 2}, 1, 1, 0},
-        {"a narrow page raises the comment column to 200", small, all, kNarrow, {0, 1, 2}, 1, 100, 200},
+        {"a page too narrow for the comment column puts the comments under the rows",
+         small,
+         all,
+         kNarrow,
+         {0, 1, 2},
+         1,
+         100,
+         -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -94,12 +101,46 @@ TEST(TablePrintout, PanesAsSectionsAndCommentWidth) {
         EXPECT_EQ(p.sections, c.sections);
         EXPECT_GE(p.pages, c.min_pages);
         EXPECT_LE(p.pages, c.max_pages);
-        if (c.comment_width) {
+        if (c.comment_width > 0) {
             EXPECT_EQ(p.comment_width, c.comment_width);
+        } else if (c.comment_width < 0) {
+            EXPECT_GT(p.comment_width, 0);
+            EXPECT_LE(p.comment_width, 150);  // the page is 150 units wide
         } else {
             EXPECT_GT(p.comment_width, 200);
         }
     }
+}
+
+// Nothing printed is cut off at the page's right edge: on a page too narrow
+// for the comment column every word of the long gamma comment is printed,
+// each within the page.
+TEST(TablePrintout, CommentsUnderTheRowsStayOnThePage) {
+    auto e = fixture(1);
+    TableModel m(e.get(), nullptr, false);
+    m.select(Mode::Gamma);
+    TablePrintContent content(m, TableGeometry{}, "fixture.ens", TablePrintContent::available_panes(m));
+    print::WindowPrintout printout(content, print::PrintKind::TableView, m.title());
+    gfx::RecordingCanvas canvas;
+    canvas.set_printer(true);
+    const int pages = printout.set_print_params(canvas, kNarrow, print::PageParams{}, nullptr);
+    ASSERT_GE(pages, 1);
+    std::string shown;
+    for (int n = 1; n <= pages; ++n) {
+        gfx::RecordingCanvas page;
+        page.set_printer(true);
+        printout.print_page(page, n);
+        const double right = kNarrow.horzres - 0.75 * kNarrow.logpixelsx;  // the right margin
+        for (const auto& t : page.texts()) {
+            bool of_the_comment = false;
+            for (const char* word : {"long", "wraps", "several", "lines", "gamma"})
+                of_the_comment = of_the_comment || t.text.find(word) != std::string::npos;
+            if (of_the_comment) EXPECT_LE(t.p.x + t.width, right + 1) << t.text;
+        }
+        shown += page.shown_text();
+    }
+    for (const char* word : {"long", "wraps", "several", "lines", "gamma"})
+        EXPECT_NE(shown.find(word), std::string::npos) << word << " in " << shown;
 }
 
 // A level table whose selection keeps no level: the table section is its
@@ -135,11 +176,11 @@ TEST(TablePrintout, LineTopsFollowWhatIsPrinted) {
     canvas.set_printer(true);
     const int lh = TableGeometry{}.line_height();
 
-    // 150 units: the comment column starts beyond the page's edge. Its long
-    // comment is not laid out, so the rows stand one line apart.
+    // 150 units: no room for the comment column. Its long comment goes under
+    // its row, a top for each of its lines, one line height apart.
     const std::vector<int> narrow = content.line_tops(canvas, print::TableRows, 150);
-    ASSERT_EQ(narrow.size(), 2u);
-    EXPECT_LE(narrow[1] - narrow[0], lh);
+    ASSERT_GT(narrow.size(), 4u);
+    for (std::size_t i = 1; i < narrow.size(); ++i) EXPECT_EQ(narrow[i] - narrow[i - 1] <= lh + lh / 3, true);
     // On a wide page the comment column prints.
     EXPECT_EQ(content.line_tops(canvas, print::TableRows, 5000).size(), 2u);
     EXPECT_GT(content.printed_comment_width(), 200);
@@ -153,6 +194,31 @@ TEST(TablePrintout, LineTopsFollowWhatIsPrinted) {
     const std::vector<int> wide = content.line_tops(canvas, print::GeneralComments, 5000);
     ASSERT_EQ(wide.size(), m.general_comments().size() + 1);
     EXPECT_GT(wide.back() - wide[wide.size() - 2], lh / 2);
+}
+
+}  // namespace
+}  // namespace kestrova::table
+
+namespace kestrova::table {
+namespace {
+
+// The 60Ni tables on A4: every page starts with a whole line (the general
+// comments' lines are closer than the table's line height, which used to
+// put page ends inside a line).
+TEST(TablePrintout, SixtyNickelPagesBreakBetweenLines) {
+    auto ni = levelscheme::test::load_dataset("ensdf.060", "ADOPTED LEVELS, GAMMAS", "60NI");
+    if (!ni) GTEST_SKIP() << "no shared data";
+    for (const Mode mode : {Mode::Level, Mode::Gamma}) {
+        TableModel m(ni->ensdf.get(), nullptr, false);
+        m.select(mode);
+        TablePrintContent content(m, TableGeometry{}, "ensdf.060", TablePrintContent::available_panes(m));
+        print::WindowPrintout printout(content, print::PrintKind::TableView, m.title());
+        gfx::RecordingCanvas canvas;
+        canvas.set_printer(true);
+        ASSERT_GT(printout.set_print_params(canvas, kA4, print::PageParams{}, nullptr), 5);
+        for (const auto& start : printout.page_starts())
+            EXPECT_EQ(start.offset, 0) << "section " << start.section << " line " << start.line;
+    }
 }
 
 }  // namespace

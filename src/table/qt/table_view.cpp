@@ -340,7 +340,7 @@ void TableView::set_selection(const ensdf::LevelSelection* selection, bool restr
 void TableView::set_dataset(const ensdf::Ensdf* data, const ensdf::LevelSelection* selection, bool restricting) {
     model_ = std::make_unique<TableModel>(data, selection, restricting);
     geometry_.fitted = true;
-    for (bool& o : open_) o = true;
+    for (bool& c : closed_by_user_) c = false;
     rebuild_panes();
     relayout();
 }
@@ -356,9 +356,10 @@ std::optional<bool> TableView::checked(int id) const { return table_commands().c
 void TableView::rebuild_panes() {
     const std::vector<std::string>* lists[3] = {&model_->general_comments(), &model_->xreferences(),
                                                 &model_->footnotes()};
+    // A pane is open while it has entries and the user has not closed it.
     for (int i = 0; i < 3; ++i) {
         pane_[i]->set_entries(lists[i]);
-        if (!pane_available(i)) open_[i] = false;
+        open_[i] = pane_available(i) && !closed_by_user_[i];
         pane_[i]->setVisible(open_[i]);
     }
     panes_->setVisible(open_[0] || open_[1] || open_[2]);
@@ -382,7 +383,7 @@ bool TableView::pane_open(int pane) const { return pane >= 0 && pane < 3 && open
 
 void TableView::toggle_pane(int pane) {
     if (!pane_available(pane)) return;
-    open_[pane] = !open_[pane];
+    closed_by_user_[pane] = open_[pane];
     rebuild_panes();
 }
 
@@ -394,8 +395,7 @@ void TableView::set_mode(int mode, unsigned mask) {
     if (mode < 0 || mode >= kModeCount) return;
     model_->select(static_cast<Mode>(mode), mask);
     geometry_.fitted = true;
-    for (bool& o : open_) o = true;
-    rebuild_panes();
+    rebuild_panes();  // the panes the user closed stay closed
     relayout();
 }
 
@@ -433,7 +433,7 @@ void TableView::choose_mode(int mode) {
     for (auto& [box, bit] : boxes) {
         const std::uint32_t b = bit;
         connect(box, &QCheckBox::clicked, &dialog, [&, b] {
-            selected = toggle_column_bit(selected, available, b);
+            selected = toggle_column_bit(m, selected, available, b);
             show();
         });
     }

@@ -189,6 +189,7 @@ private:
     QSplitter* panes_ = nullptr;
     CommentPane* pane_[3] = {nullptr, nullptr, nullptr};
     bool open_[3] = {true, true, true};
+    bool closed_by_user_[3] = {false, false, false};
     TableHeaderRow* header_ = nullptr;
     TableBody* body_ = nullptr;
     bool dirty_ = true;
