@@ -24,10 +24,17 @@ std::string system_text(int e) { return std::strerror(e); }
 // (through every link, relative ones from the link's folder).
 std::string write_target(const std::string& path) {
     namespace fs = std::filesystem;
-    std::error_code ec;
-    if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
-    const fs::path resolved = fs::weakly_canonical(fs::path(path), ec);
-    return ec ? path : resolved.string();
+    // Link by link, so that a link to a file not yet there (dangling) leads
+    // to where that file is made; a loop ends at 40 links.
+    fs::path target(path);
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(target, ec))) break;
+        const fs::path next = fs::read_symlink(target, ec);
+        if (ec) break;
+        target = next.is_absolute() ? next : target.parent_path() / next;
+    }
+    return target.lexically_normal().string();
 }
 
 std::string directory_of(const std::string& path) {

@@ -25,7 +25,7 @@ using kestrova::test::spit;
 
 namespace {
 
-const std::string kSample = std::string(KESTROVA_SOURCE_DIR) + "/data/sample/098Ru.ens";
+const std::string kSample = std::string(KESTROVA_SOURCE_DIR) + "/tests/data/098Ru.ens";
 const std::string kCharts = std::string(KESTROVA_SOURCE_DIR) + "/data/chart";
 
 struct TempDir {
