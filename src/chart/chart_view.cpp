@@ -76,12 +76,21 @@ void Recolour(Chart& c, double lo, double hi) {
     c.legend_box[2] = -1;
 }
 
+namespace {
+
+// Box sizes a chart file may give are held to what can be computed with:
+// a chart of 180 columns of the largest boxes stays well inside an int.
+constexpr int kLargestBox = 100000;
+int held_box(int v) { return std::clamp(v, 1, kLargestBox); }
+
+}  // namespace
+
 ChartView::ChartView(Chart& chart)
-    : chart_(chart), dx_(std::max(chart.box_w, 1)), dy_(std::max(chart.box_h, 1)), mx_(3 * dx_), my_(3 * dx_) {}
+    : chart_(chart), dx_(held_box(chart.box_w)), dy_(held_box(chart.box_h)), mx_(3 * dx_), my_(3 * dx_) {}
 
 void ChartView::xyscale(int dx, int dy, int width, int height) {
-    dx_ = std::max(dx, 1);
-    dy_ = std::max(dy, 1);
+    dx_ = held_box(dx);
+    dy_ = held_box(dy);
     chart_.box_w = dx_;
     chart_.box_h = dy_;
     width_ = std::max(width, 0);

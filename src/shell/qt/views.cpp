@@ -149,6 +149,8 @@ CommonView::CommonView(ViewHost& host, Document& doc, std::size_t template_index
 
 CommonView::~CommonView() {
     if (nsr_window_) delete nsr_window_.data();
+    // The frame is going: what the view says while it lets go is not heard.
+    if (view_) QObject::disconnect(&view_->requests(), nullptr, this, nullptr);
     release_dataset();
 }
 
