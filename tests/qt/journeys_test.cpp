@@ -96,6 +96,15 @@ public:
     }
     CommonView* active() const { return dynamic_cast<CommonView*>(window->active_view()); }
     std::string status() const { return window->statusBar()->currentMessage().toStdString(); }
+    // A copy of a bundled chart beside its databases, opened (null when it
+    // did not open as a chart).
+    ChartView* open_bundled_chart(const char* name) {
+        const fs::path charts = fs::path(KESTROVA_SOURCE_DIR) / "data" / "chart";
+        for (const char* f : {name, "nerith.dat", "nerith.dcy"}) fs::copy_file(charts / f, fs::path(home.str()) / f);
+        window->open_by_name(home / name);
+        settle();
+        return dynamic_cast<ChartView*>(window->active_view());
+    }
     QAction* tool(int id) const {
         for (QAction* a : window->tool_bar()->actions())
             if (a->data().toInt() == id) return a;
@@ -260,12 +269,7 @@ TEST(Journeys, DoubleClickOnABuiltChartOpensItsDataSet) {
     Desk d({"ensdf.152"});
     ASSERT_TRUE(d.imported);
     // A copy of the bundled chart beside its databases, built over the store.
-    const fs::path charts = fs::path(KESTROVA_SOURCE_DIR) / "data" / "chart";
-    for (const char* f : {"first-2plus.chr", "nerith.dat", "nerith.dcy"})
-        fs::copy_file(charts / f, fs::path(d.home.str()) / f);
-    d.window->open_by_name(d.home / "first-2plus.chr");
-    settle();
-    auto* chart_view = dynamic_cast<ChartView*>(d.window->active_view());
+    ChartView* chart_view = d.open_bundled_chart("first-2plus.chr");
     ASSERT_NE(chart_view, nullptr);
     chart::qt::ChartWindow* cw = chart_view->chart_window();
     ASSERT_NE(cw, nullptr);
@@ -291,12 +295,7 @@ TEST(Journeys, ThoriumSeriesFollowedTo206Pb) {
     if (!have_distribution()) GTEST_SKIP() << "the 2023-11 distribution is not beside the checkout";
     Desk d({"ensdf.206"});
     ASSERT_TRUE(d.imported);
-    const fs::path charts = fs::path(KESTROVA_SOURCE_DIR) / "data" / "chart";
-    for (const char* f : {"half-life.chr", "nerith.dat", "nerith.dcy"})
-        fs::copy_file(charts / f, fs::path(d.home.str()) / f);
-    d.window->open_by_name(d.home / "half-life.chr");
-    settle();
-    auto* chart_view = dynamic_cast<ChartView*>(d.window->active_view());
+    ChartView* chart_view = d.open_bundled_chart("half-life.chr");
     ASSERT_NE(chart_view, nullptr);
     chart::qt::ChartWindow* cw = chart_view->chart_window();
     // Decay-chain mode, the dialog answered with its daughters preset.
